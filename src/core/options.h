@@ -1,0 +1,31 @@
+#pragma once
+// Command-line flags. With none given the program behaves exactly as the
+// machine's own start-up: banner, key wait, window, menus, debugger.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct Options {
+    bool headless = false;     // null host: no window, no sound, no key wait
+    bool realtime = false;     // headless runs paced at 50 frames a second
+    bool fullscreen = false;
+    bool bench = false;        // headless, pacing off, prints speed at exit
+    int scale = 2;             // window scale
+    long frames = -1;          // stop after this many frames (exit 0); -1 never
+    std::string rom_dir = ".";
+    std::string screenshot;    // PNG of the emulated screen at exit
+    std::string tape, cart;    // inserted at start
+    std::string keys;          // scripted host key events
+    std::string wav;           // mixed sound stream
+    std::string dump_ram;      // eight RAM banks at exit
+    bool exit_on = false;      // end when the program stores exit_value at exit_address
+    std::uint16_t exit_address = 0;
+    std::uint8_t exit_value = 0;
+};
+
+extern Options options;
+
+// Parses argv into options. On a bad flag prints one line and the usage on
+// the error stream and exits with status 2; --help and --version exit 0.
+void parse_options(int argc, char** argv);
+void print_usage(std::FILE* out);

@@ -1,0 +1,29 @@
+// mo6box: an emulator of the MO6 home computer.
+#include <cstdio>
+
+#include "core/frame.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv)
+{
+    parse_options(argc, argv);
+    if (options.headless)
+        use_null_host();
+    else
+        use_allegro_host();
+
+    if (!host.init()) {
+        std::fprintf(stderr, "mo6box: no display (try --headless)\n");
+        return 1;
+    }
+    print_banner();
+    host.wait_start_key();
+    allocate_banks();
+    build_tables();
+    load_rom_images(options.rom_dir);
+    patch_monitor();
+    host.set_screen(ScreenKind::Vga);
+    frame_loop();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The MO6 address space: 64 KB seen by the 6809 as sixteen 4 KB pages, each
+// pointing into one bank of cells. One cell (a 32-bit host word) holds one
+// emulated byte in its low eight bits; the value 0x10000 is never stored and
+// serves as the "render only" request of write_video_byte.
+//
+// Pages 0-1 show the colour or form plane of RAM bank 0 (port A bit 0 of the
+// system PIA), 2-5 RAM bank 1, 6-9 a RAM window bank chosen by 0xA7E5, 10 the
+// I/O page, 11-14 the cartridge area, 15 one of the two monitor ROM banks.
+// Remapping rewrites page_table entries only; no cell is ever copied.
+#include <array>
+#include <cstdint>
+
+using cell = std::uint32_t;
+
+constexpr std::uint32_t bank_cells = 16384;
+constexpr std::uint32_t page_cells = 4096;
+constexpr cell render_request = 0x10000;
+
+// Banks, allocated once by allocate_banks (core/startup) and never freed.
+extern std::array<cell*, 8> ram_bank;
+extern std::array<cell*, 4> rom_bank;
+extern cell* cartridge_bank;
+extern cell* io_page;
+extern std::array<cell*, 2> monitor_bank;
+
+extern std::array<cell*, 16> page_table;
+extern std::array<bool, 16> video_page_flag;
+
+// The last values written to 0xA7DD (system register) and 0xA7E5 (window
+// bank); the remapping steps below read them.
+extern std::uint8_t system_register;
+extern std::uint8_t window_bank_value;
+
+// The video renderer's hook: re-render byte position index (address & 0x1FFF).
+void render_position(std::uint32_t index);
+std::uint8_t io_read(std::uint32_t address);
+void io_write(std::uint32_t address, std::uint8_t value);
+
+inline cell& cell_at(std::uint32_t address)
+{
+    return page_table[(address >> 12) & 15][address & 0xFFF];
+}
+
+// The processor's read path: only 0xA7D0..0xA7DF go through io_read.
+inline std::uint8_t read_byte(std::uint32_t address)
+{
+    address &= 0xFFFF;
+    if ((address & 0xFFF0) == 0xA7D0)
+        return io_read(address);
+    return static_cast<std::uint8_t>(page_table[address >> 12][address & 0xFFF]);
+}
+
+inline void write_byte(std::uint32_t address, std::uint8_t value)
+{
+    const std::uint32_t page = (address >> 12) & 0xFF;
+    if (page < 10)
+        page_table[page][address & 0xFFF] = value;
+    else if (page == 10)
+        io_write(address, value);
+    // pages 11..15 hold ROM, cartridge and monitor: the store is dropped
+}
+
+inline void write_video_byte(std::uint32_t address, cell value)
+{
+    if (value != render_request)
+        cell_at(address) = value;
+    render_position(address & 0x1FFF);
+}
+
+// The store of the processor and of every service writing on its behalf.
+inline void store_byte(std::uint32_t address, std::uint8_t value)
+{
+    address &= 0xFFFF;
+    if (video_page_flag[address >> 12])
+        write_video_byte(address, value);
+    else
+        write_byte(address, value);
+}
+
+// Cartridge area selector 0..4 (anything else acts as 4).
+void select_cartridge_area(int selector);
+// Remapping entry points called by io_write.
+void select_plane(std::uint8_t ora);
+void select_monitor_and_cartridge(std::uint8_t ora);
+void select_window_bank(std::uint8_t value);
+// The initial mapping of start-up.
+void set_initial_mapping();

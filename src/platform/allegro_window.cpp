@@ -1,0 +1,95 @@
+#include "platform/allegro_window.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/surfaces.h"
+
+BITMAP* window_buffer = nullptr;
+int window_width = 0, window_height = 0;
+static int picture_scale = 2;
+
+// The 80 x 25 console in 8 x 16 cells.
+constexpr int console_width = 640, console_height = 400;
+
+bool open_window(int scale, bool fullscreen)
+{
+    picture_scale = scale;
+    // Large enough for the 640 x 480 screen and the console at scale 1.
+    window_width = scale * 384 < 672 ? 672 : scale * 384;
+    window_height = scale * 256 < 496 ? 496 : scale * 256;
+    set_color_depth(32);
+    const int driver = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+    if (set_gfx_mode(driver, window_width, window_height, 0, 0) != 0)
+        return false;
+    set_window_title("mo6box");
+    window_buffer = create_bitmap_ex(32, window_width, window_height);
+    return window_buffer != nullptr;
+}
+
+void close_window()
+{
+    if (window_buffer)
+        destroy_bitmap(window_buffer);
+    window_buffer = nullptr;
+}
+
+static int fit_scale(int w, int h)
+{
+    int s = window_width / w < window_height / h ? window_width / w : window_height / h;
+    return s < 1 ? 1 : s;
+}
+
+ScreenPlacement screen_placement()
+{
+    int w = vga_width, h = vga_height, s = picture_scale;
+    if (screen_kind == ScreenKind::Wide) {
+        w = wide_width;
+        h = wide_height;
+        s = fit_scale(w, h);
+    } else if (screen_kind == ScreenKind::Text) {
+        w = console_width;
+        h = console_height;
+        s = fit_scale(w, h);
+    }
+    return {(window_width - w * s) / 2, (window_height - h * s) / 2, s};
+}
+
+// Converts an indexed surface through the live palette and scales it by
+// whole pixels into the buffer, one row of the source at a time.
+static void draw_indexed(const std::uint8_t* pixels, int w, int h, const ScreenPlacement& at)
+{
+    std::array<std::uint32_t, 256> lut;
+    for (int i = 0; i < 256; ++i) {
+        const PcColour c = pc_palette[i];
+        lut[i] = makecol32(c.r * 255 / 63, c.g * 255 / 63, c.b * 255 / 63);
+    }
+    clear_to_color(window_buffer, lut[0]);
+    for (int y = 0; y < h; ++y) {
+        auto* first = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale]) + at.x;
+        const std::uint8_t* src = pixels + y * w;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t colour = lut[src[x]];
+            for (int k = 0; k < at.scale; ++k)
+                first[x * at.scale + k] = colour;
+        }
+        for (int k = 1; k < at.scale; ++k) {
+            auto* row = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale + k]) + at.x;
+            std::copy(first, first + w * at.scale, row);
+        }
+    }
+}
+
+void present_window()
+{
+    if (!window_buffer)
+        return;
+    const ScreenPlacement at = screen_placement();
+    if (screen_kind == ScreenKind::Vga)
+        draw_indexed(vga_surface.data(), vga_width, vga_height, at);
+    else if (screen_kind == ScreenKind::Wide)
+        draw_indexed(wide_surface.data(), wide_width, wide_height, at);
+    else
+        clear_to_color(window_buffer, makecol32(0, 0, 0));
+    blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The Allegro host's window: one size for every screen, each screen drawn at
+// an integer scale, centred, with the border colour (palette index 0) around
+// it. Only platform/ and ui/ include this header.
+#include <allegro.h>
+
+#include <cstdint>
+
+extern BITMAP* window_buffer;  // 32 bpp, the window's size
+extern int window_width, window_height;
+
+bool open_window(int scale, bool fullscreen);
+void close_window();
+void present_window();
+
+// Where and how large the current screen is drawn in the window, for
+// pointer scaling in the dialogs.
+struct ScreenPlacement {
+    int x, y, scale;
+};
+ScreenPlacement screen_placement();

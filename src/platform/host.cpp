@@ -1,0 +1,3 @@
+#include "platform/host.h"
+
+Host host{};

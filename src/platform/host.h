@@ -1,0 +1,57 @@
+#pragma once
+// The one narrow interface between the emulated machine and the PC it runs
+// on. Two implementations fill the table: the Allegro 4 host (window, timer
+// thread, keyboard, mouse, sound voice) and the null host (headless runs and
+// tests: no window, scripted keys, one tick per frame). Core code reaches the
+// host only through this table and never includes a library header.
+#include <cstdint>
+
+#include "platform/surfaces.h"
+
+struct Host {
+    bool headless;
+    // Start-up step 1 (allegro_init on the real host); false when it fails.
+    bool (*init)();
+    void (*close)();
+    // On a terminal, wait for a key on standard input without consuming it.
+    void (*wait_start_key)();
+
+    // The PC "graphics mode": which surface is presented (the window keeps
+    // its size; the text kind presents the debugger's console).
+    void (*set_screen)(ScreenKind kind);
+    void (*present)();
+
+    // Time: start_timer makes timer_tick run 50 times a second; end_frame is
+    // called once per frame (the null host advances tick_count there); yield
+    // gives the processor away briefly inside a wait loop.
+    void (*start_timer)();
+    void (*end_frame)();
+    void (*yield)();
+    void (*rest)(unsigned ms);
+
+    // Keyboard by PC set-1 scan code: 0x01..0x7F either twin, 0x80..0xFF the
+    // E0-prefixed key (code - 0x80) alone, 0x00 never down.
+    void (*install_keyboard)();
+    void (*remove_keyboard)();
+    bool (*key_down)(std::uint8_t pc_code);
+    void (*set_leds)(int flags);
+
+    // Mouse buttons: while attached, button events are queued for the
+    // program thread, which drains them with poll_mouse.
+    void (*mouse_attach)(bool attached);
+
+    // Sound: one looping voice over samples[0..length); false without a device.
+    bool (*start_sound)(std::uint8_t* samples, int length, int frequency);
+    void (*sound_position)(int sample);
+
+    // Debugger console keys: blocks until a key, (scancode << 8) | ascii.
+    int (*console_read_key)();
+};
+
+extern Host host;
+
+void use_null_host();
+void use_allegro_host();
+
+// The start-up key test shared by both hosts (terminal only).
+void wait_terminal_key();

@@ -1,0 +1,87 @@
+// The Allegro 4 host: X11 window, timer thread, keyboard, mouse and sound.
+// On Linux the library's callbacks run on threads of its own; they only touch
+// atomics and queues that the program thread drains.
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "core/frame.h"
+#include "core/options.h"
+#include "platform/allegro_window.h"
+#include "platform/host.h"
+
+static bool allegro_started = false;
+
+static bool allegro_host_init()
+{
+    if (allegro_init() != 0)
+        return false;
+    allegro_started = true;
+    install_timer();
+    return true;
+}
+
+static void allegro_host_close()
+{
+    if (!allegro_started)
+        return;
+    close_window();
+    allegro_exit();
+    allegro_started = false;
+}
+
+static void allegro_set_screen(ScreenKind kind)
+{
+    screen_kind = kind;
+    if (!window_buffer && !open_window(options.scale, options.fullscreen)) {
+        std::fprintf(stderr, "mo6box: cannot open a %s: %s\n",
+                     options.fullscreen ? "full-screen display" : "window", allegro_error);
+        allegro_host_close();
+        std::exit(1);
+    }
+}
+
+static void allegro_tick() { timer_tick(); }
+END_OF_STATIC_FUNCTION(allegro_tick)
+
+static void allegro_start_timer()
+{
+    // 23863 counts of the 1193181 Hz PC timer: 50 ticks a second.
+    install_int_ex(allegro_tick, 23863);
+}
+
+static void allegro_end_frame() {}
+static void allegro_yield() { rest(1); }
+static void allegro_rest(unsigned ms) { rest(ms); }
+static void allegro_keyboard_on() {}
+static void allegro_keyboard_off() {}
+static bool allegro_key_down(std::uint8_t) { return false; }
+static void allegro_set_leds(int) {}
+static void allegro_mouse_attach(bool) {}
+static bool allegro_start_sound(std::uint8_t*, int, int) { return false; }
+static void allegro_sound_position(int) {}
+static int allegro_console_read_key() { return 0; }
+
+void use_allegro_host()
+{
+    host = Host{
+        .headless = false,
+        .init = allegro_host_init,
+        .close = allegro_host_close,
+        .wait_start_key = wait_terminal_key,
+        .set_screen = allegro_set_screen,
+        .present = present_window,
+        .start_timer = allegro_start_timer,
+        .end_frame = allegro_end_frame,
+        .yield = allegro_yield,
+        .rest = allegro_rest,
+        .install_keyboard = allegro_keyboard_on,
+        .remove_keyboard = allegro_keyboard_off,
+        .key_down = allegro_key_down,
+        .set_leds = allegro_set_leds,
+        .mouse_attach = allegro_mouse_attach,
+        .start_sound = allegro_start_sound,
+        .sound_position = allegro_sound_position,
+        .console_read_key = allegro_console_read_key,
+    };
+}

@@ -1,0 +1,69 @@
+// The null host: headless runs and tests. It never calls the library (which
+// fails without a display); time advances by one tick per frame unless the
+// run asked for real time.
+#include <chrono>
+#include <thread>
+
+#include "core/frame.h"
+#include "core/options.h"
+#include "platform/host.h"
+
+static bool null_init() { return true; }
+static void null_close() {}
+static void null_wait_start_key() {}
+static void null_set_screen(ScreenKind kind) { screen_kind = kind; }
+static void null_present() {}
+
+static void null_start_timer()
+{
+    if (!options.realtime)
+        return;
+    std::thread([] {
+        auto next = std::chrono::steady_clock::now();
+        for (;;) {
+            next += std::chrono::microseconds(20000);
+            std::this_thread::sleep_until(next);
+            timer_tick();
+        }
+    }).detach();
+}
+
+static void null_end_frame()
+{
+    if (!options.realtime)
+        timer_tick();
+}
+
+static void null_yield() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+static void null_rest(unsigned) {}
+static void null_keyboard() {}
+static bool null_key_down(std::uint8_t) { return false; }
+static void null_set_leds(int) {}
+static void null_mouse_attach(bool) {}
+static bool null_start_sound(std::uint8_t*, int, int) { return false; }
+static void null_sound_position(int) {}
+static int null_console_read_key() { return 0; }
+
+void use_null_host()
+{
+    host = Host{
+        .headless = true,
+        .init = null_init,
+        .close = null_close,
+        .wait_start_key = null_wait_start_key,
+        .set_screen = null_set_screen,
+        .present = null_present,
+        .start_timer = null_start_timer,
+        .end_frame = null_end_frame,
+        .yield = null_yield,
+        .rest = null_rest,
+        .install_keyboard = null_keyboard,
+        .remove_keyboard = null_keyboard,
+        .key_down = null_key_down,
+        .set_leds = null_set_leds,
+        .mouse_attach = null_mouse_attach,
+        .start_sound = null_start_sound,
+        .sound_position = null_sound_position,
+        .console_read_key = null_console_read_key,
+    };
+}

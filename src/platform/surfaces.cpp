@@ -1,0 +1,49 @@
+#include "platform/surfaces.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+std::array<std::uint8_t, vga_width * vga_height> vga_surface{};
+std::array<std::uint8_t, wide_width * wide_height> wide_surface{};
+std::array<PcColour, 256> pc_palette{};
+ScreenKind screen_kind = ScreenKind::Vga;
+
+static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
+
+bool write_png(const char* path)
+{
+    const bool wide = screen_kind == ScreenKind::Wide;
+    const int w = wide ? wide_width : vga_width;
+    const int h = wide ? wide_height : vga_height;
+    const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
+
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const PcColour c = pc_palette[pixels[y * w + x]];
+            row[x * 3] = to_8bit(c.r);
+            row[x * 3 + 1] = to_8bit(c.g);
+            row[x * 3 + 2] = to_8bit(c.b);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}

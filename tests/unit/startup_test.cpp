@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "core/startup.h"
+#include "memory/pages.h"
+#include "support.h"
+
+static const char* expected_stdout_tail =
+    "\n\nAide rapide: [ESC] Appel du menu / Activate menu"
+    "\n             [F9] Menu des Options / Option Menu"
+    "\n             [F10] Debogueur / Debugger"
+    "\n\nAppuyez sur une touche / Hit any key!\n"
+    "Allocated 16ko ROM Bank[0]\nAllocated 16ko ROM Bank[1]\n"
+    "Allocated 16ko ROM Bank[2]\nAllocated 16ko ROM Bank[3]\n"
+    "Allocated 16ko RAM Bank[0]\nAllocated 16ko RAM Bank[1]\n"
+    "Allocated 16ko RAM Bank[2]\nAllocated 16ko RAM Bank[3]\n"
+    "Allocated 16ko RAM Bank[4]\nAllocated 16ko RAM Bank[5]\n"
+    "Allocated 16ko RAM Bank[6]\nAllocated 16ko RAM Bank[7]\n"
+    "Allocated 16ko Non accessible RAM \n"
+    "Allocated 4ko Non accessible RAM \n"
+    "Allocated 8ko MONITOR Bank[0]\nAllocated 8ko MONITOR Bank[1]\n";
+
+// A monitor that loops on itself at 0xF000.
+static Image looping_monitor() { return monitor_with_program(0xF000, {0x7E, 0xF0, 0x00}); }
+
+TEST(StartUp, PrintsBannerHelpAndAllocationsThenRuns)
+{
+    const std::string dir = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 7), "mo6box ");
+    const std::string tail = expected_stdout_tail;
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(StartUp, MissingImageEndsWithStatusOneAfterTheOnesBefore)
+{
+    const std::string dir = make_rom_dir({{"mon_0.bin", looping_monitor()}}, {"prefs.bin"});
+    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Manque le fichier :prefs.bin");
+}
+
+TEST(StartUp, DirectoryInPlaceOfAnImageCountsAsMissing)
+{
+    const std::string dir = make_rom_dir({}, {"b01.bin"});
+    ASSERT_EQ(system(("mkdir " + dir + "/b01.bin").c_str()), 0);
+    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Manque le fichier :b01.bin");
+}
+
+TEST(StartUp, LoadsImagesShortOnesPaddedAndPatchesTheMonitor)
+{
+    Image b128(16384);
+    for (std::size_t i = 0; i < b128.size(); ++i)
+        b128[i] = static_cast<std::uint8_t>(i * 7);
+    Image b01(12287, 0x5C);  // one byte short
+    Image mon0(4096, 0x00);
+    const std::string dir = make_rom_dir({{"b128.bin", b128}, {"b01.bin", b01}, {"mon_0.bin", mon0}});
+    fresh_machine();
+    load_rom_images(dir);
+    patch_monitor();
+    EXPECT_EQ(rom_bank[0][1000], (1000 * 7) & 0xFFu);
+    EXPECT_EQ(rom_bank[2][12286], 0x5Cu);
+    EXPECT_EQ(rom_bank[2][12287], 0xFFu);
+    const std::uint8_t patched[] = {0x7E, 0xF3, 0xB2};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read_byte(0xF34C + i), patched[i]);
+    EXPECT_EQ(read_byte(0xF3FD), 0x02);
+    EXPECT_EQ(read_byte(0xF3FE), 0x39);
+    EXPECT_EQ(monitor_bank[1][0x3FD], 0xFFu);  // the patches are in monitor bank 0 only
+}
+
+TEST(CommandLine, BadFlagsAnswerWithUsageAndStatusTwo)
+{
+    const char* bad[][2] = {{"--frobnicate", ""}, {"--scale", "0"}, {"--scale", "x"},
+                            {"--frames", "-3"}, {"--exit-on", "12"}, {"--exit-on", "zz=1"},
+                            {"--rom-dir", nullptr}};
+    for (auto& b : bad) {
+        std::vector<std::string> args{b[0]};
+        if (b[1] && *b[1])
+            args.push_back(b[1]);
+        const RunResult r = run_mo6box(args);
+        EXPECT_EQ(r.status, 2) << b[0];
+        EXPECT_NE(r.err.find("usage: mo6box"), std::string::npos) << b[0];
+    }
+    EXPECT_EQ(run_mo6box({"--version"}).status, 0);
+    EXPECT_NE(run_mo6box({"--help"}).out.find("--headless"), std::string::npos);
+}

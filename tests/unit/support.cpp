@@ -1,0 +1,122 @@
+#include "support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/frame.h"
+#include "core/startup.h"
+#include "cpu/cpu_state.h"
+#include "memory/pages.h"
+#include "platform/host.h"
+
+void fresh_machine()
+{
+    use_null_host();
+    allocate_banks(false);
+    build_tables();
+    cpu_state = CpuState{};
+    frame_cycles = 0;
+    stop_flag = false;
+    redraw_pending = false;
+    menu_request = 0;
+    sync_register = 0;
+    wide_switch_tick = 0;
+    tick_count = 0;
+}
+
+void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes)
+{
+    for (std::uint8_t b : bytes)
+        cell_at(address++ & 0xFFFF) = b;
+}
+
+std::string temp_dir()
+{
+    char pattern[] = "/tmp/mo6test.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+void write_file(const std::string& path, const Image& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string make_rom_dir(const std::map<std::string, Image>& images, const std::vector<std::string>& missing)
+{
+    const std::string dir = temp_dir();
+    const std::pair<const char*, std::size_t> files[] = {
+        {"b128.bin", 16384}, {"extramon.bin", 16384}, {"b01.bin", 12288},
+        {"prefs.bin", 12288}, {"mon_0.bin", 4096},    {"mon_1.bin", 4096},
+    };
+    for (auto [name, size] : files) {
+        bool skip = false;
+        for (const auto& m : missing)
+            skip |= m == name;
+        if (skip)
+            continue;
+        auto it = images.find(name);
+        write_file(dir + "/" + name, it != images.end() ? it->second : Image(size, 0xFF));
+    }
+    return dir;
+}
+
+Image monitor_with_program(std::uint16_t entry, const Image& code)
+{
+    Image mon(4096, 0x12);  // NOP everywhere
+    for (std::size_t i = 0; i < code.size(); ++i)
+        mon[(entry - 0xF000 + i) & 0xFFF] = code[i];
+    mon[0xFFE] = static_cast<std::uint8_t>(entry >> 8);
+    mon[0xFFF] = static_cast<std::uint8_t>(entry);
+    return mon;
+}
+
+
+RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd)
+{
+    const std::string out_path = temp_dir() + "/out", err_path = out_path + ".err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(120);
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        std::vector<char*> argv;
+        std::string program = MO6_BINARY_DIR "/mo6box";
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+}

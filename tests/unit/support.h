@@ -1,0 +1,42 @@
+#pragma once
+// Shared helpers of the unit tests: a fresh machine without files, fixture
+// ROM directories written by the tests themselves, and runs of the real
+// program as a child process.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Banks re-initialised, tables built, processor and frame state zeroed, the
+// null host in place. Nothing is read from disk.
+void fresh_machine();
+
+// Writes bytes at an emulated address straight into the cells.
+void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+
+using Image = std::vector<std::uint8_t>;
+
+// A new temporary directory.
+std::string temp_dir();
+
+// A directory holding the six ROM images: each full-size and filled with
+// 0xFF unless `images` gives its bytes (an empty optional-like marker "-"
+// omits the file: pass the name in `missing`).
+std::string make_rom_dir(const std::map<std::string, Image>& images = {},
+                         const std::vector<std::string>& missing = {});
+
+// Monitor image whose reset vector (0xFFFE) points at `entry` and whose
+// bytes from `entry` (an address in 0xF000..0xFFFF) are `code`.
+Image monitor_with_program(std::uint16_t entry, const Image& code);
+
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+// Runs build/mo6box with the given arguments, stdin from /dev/null.
+RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd = "");
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const Image& bytes);
+void write_file(const std::string& path, const std::string& text);
