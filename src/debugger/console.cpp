@@ -1,0 +1,3 @@
+#include "debugger/console.h"
+
+void debugger_console() {}

@@ -1,0 +1,3 @@
+#include "devices/cassette.h"
+
+void cassette_read_bit() {}

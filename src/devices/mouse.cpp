@@ -1,0 +1,4 @@
+#include "devices/mouse.h"
+
+void mouse_reset() {}
+void mouse_detach() {}

@@ -1,0 +1,59 @@
+#pragma once
+// Our text screen for the debugger, in place of the PC's text mode: 80 x 25
+// cells of a code page 437 character and an attribute (text colour in the
+// low four bits, background in the high four), positions (column, row) from
+// (1, 1). It is a plain cell buffer; the Allegro host draws it in the window,
+// and tests read the cells.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+constexpr int console_columns = 80, console_rows = 25;
+
+struct ConsoleCell {
+    std::uint8_t ch, attr;
+};
+
+struct Console {
+    std::array<ConsoleCell, console_columns * console_rows> cells;
+    int column, row;          // cursor, 1-based
+    std::uint8_t attr;        // current text and background colour
+    bool cursor_visible;
+};
+
+extern Console console;
+
+// The 16 PC text colours by number.
+enum ConsoleColour : std::uint8_t {
+    BLACK = 0, BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, MAGENTA = 5, BROWN = 6, LIGHTGRAY = 7,
+    DARKGRAY = 8, LIGHTBLUE = 9, LIGHTGREEN = 10, LIGHTCYAN = 11, LIGHTRED = 12,
+    LIGHTMAGENTA = 13, YELLOW = 14, WHITE = 15,
+};
+
+void console_reset();
+void console_goto(int column, int row);
+void console_text_colour(int colour);
+void console_background(int colour);
+void console_clear();
+// Formatted print at the cursor: wraps at column 80, scrolls past row 25;
+// '\n' moves down keeping the column, '\r' returns to column 1.
+void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_put(std::uint8_t ch);
+// Moves the cells of the rectangle (left, top)..(right, bottom) so that its
+// top left corner lands at (to_column, to_row).
+void console_copy_rect(int left, int top, int right, int bottom, int to_column, int to_row);
+void console_show_cursor(bool visible);
+
+// One key without echo: (scancode << 8) | ascii, as the host reports it.
+int console_read_key();
+// Echoed input ended by Enter. A hex number with optional sign: false when
+// no digit was typed (value left alone). A word of at most size - 1
+// characters (longer input is cut).
+bool console_read_hex(std::int32_t& value, int max_digits = 8);
+void console_read_word(char* buffer, std::size_t size);
+
+// The character and attribute at (column, row), for tests and renderers.
+inline const ConsoleCell& console_cell(int column, int row)
+{
+    return console.cells[(row - 1) * console_columns + (column - 1)];
+}

@@ -1,0 +1,4 @@
+#include "ui/menus.h"
+
+void main_menu() {}
+void options_menu() {}
