@@ -39,8 +39,7 @@ test: build build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 
 bench: build
-	@if [ -x $(BUILD)/cpu_bench ]; then $(BUILD)/cpu_bench; fi
-	@if [ -x $(BUILD)/mo6box ] && [ -f $(BUILD)/bench/machine_bench.sh ]; then sh $(BUILD)/bench/machine_bench.sh; fi
+	cmake --build $(BUILD) --target bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

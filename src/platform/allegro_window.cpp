@@ -89,7 +89,9 @@ void present_window()
         draw_indexed(vga_surface.data(), vga_width, vga_height, at);
     else if (screen_kind == ScreenKind::Wide)
         draw_indexed(wide_surface.data(), wide_width, wide_height, at);
-    else
+    else {
         clear_to_color(window_buffer, makecol32(0, 0, 0));
+        draw_console(window_buffer, at.x, at.y, at.scale);
+    }
     blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
 }

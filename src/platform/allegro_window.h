@@ -19,3 +19,6 @@ struct ScreenPlacement {
     int x, y, scale;
 };
 ScreenPlacement screen_placement();
+
+// Draws the 80 x 25 console cells (8 x 16 pixels each) at (x, y), scaled.
+void draw_console(BITMAP* target, int x, int y, int scale);
