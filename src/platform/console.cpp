@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "platform/host.h"
 
@@ -100,6 +101,9 @@ void console_copy_rect(int left, int top, int right, int bottom, int to_column, 
 void console_show_cursor(bool visible) { console.cursor_visible = visible; }
 
 int console_read_key() { return host.console_read_key(); }
+
+std::deque<int> console_key_queue;
+void console_queue_key(int key) { console_key_queue.push_back(key); }
 
 // Echoed line input is completed with the debugger.
 bool console_read_hex(std::int32_t&, int) { return false; }

@@ -52,6 +52,10 @@ int console_read_key();
 bool console_read_hex(std::int32_t& value, int max_digits = 8);
 void console_read_word(char* buffer, std::size_t size);
 
+// Keys waiting for the console in headless runs and tests (the null host's
+// console_read_key takes them from here), in the form console_read_key gives.
+void console_queue_key(int key);
+
 // The character and attribute at (column, row), for tests and renderers.
 inline const ConsoleCell& console_cell(int column, int row)
 {
