@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "debugger/disassembler.h"
+#include "platform/console.h"
+#include "support.h"
+
+// Row `row` of the console, trailing blanks cut.
+static std::string console_line(int row)
+{
+    std::string text;
+    for (int column = 1; column <= console_columns; ++column)
+        text += static_cast<char>(console_cell(column, row).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Lists one instruction at `address` on a clean console; returns its text.
+static std::string list_one(std::uint16_t address)
+{
+    console_reset();
+    console_goto(1, 1);
+    disasm_cursor = address;
+    disassemble_line();
+    return console_line(1);
+}
+
+struct ListingCase {
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t address;
+    const char* text;
+    int consumed;
+};
+
+TEST(Disassembler, ListsEachModeInTheLineShape)
+{
+    const ListingCase cases[] = {
+        {{0x86, 0x12}, 0xF000, "F000 86    LDA  #12", 2},
+        {{0x10, 0x00}, 0x2000, "2000 10 00 ILL", 2},
+        {{0x02}, 0x2000, "2000 02    ILL", 1},
+        {{0x13, 0x86}, 0x2000, "2000 13    ILL", 1},   // SYNC is not listed
+        {{0x19, 0x86}, 0x2000, "2000 19    ILL", 1},   // nor DAA
+        {{0x3C, 0xEF}, 0x2000, "2000 3C    ILL", 1},   // nor CWAI, operand left alone
+        {{0x10, 0x3F}, 0x2000, "2000 10 3F ILL", 2},   // nor SWI2
+        {{0x11, 0x3F}, 0x2000, "2000 11 3F SWI3", 2},
+        {{0x1C, 0xEF}, 0x2000, "2000 1C    ANDC #EF", 2},
+        {{0x1A, 0x50}, 0x2000, "2000 1A    ORCC #50", 2},
+        {{0x3F, 0x0C}, 0x2000, "2000 3F    SWI  #0C", 2},
+        {{0x12}, 0x2000, "2000 12    NOP", 1},
+        {{0x10, 0x8E, 0x12, 0x34}, 0x2000, "2000 10 8E LDY  #1234", 4},
+        {{0x11, 0x83, 0xAB, 0xCD}, 0x2000, "2000 11 83 CMPU #ABCD", 4},
+        {{0x96, 0x20}, 0x2000, "2000 96    LDA  .20", 2},
+        {{0xB7, 0xA7, 0xC0}, 0x2000, "2000 B7    STA  >A7C0", 3},
+        {{0x20, 0xFE}, 0x1000, "1000 20    BRA  >1000", 2},
+        {{0x20, 0xF0}, 0x0000, "0000 20    BRA  >FFF2", 2},
+        {{0x8D, 0x7F}, 0x1000, "1000 8D    BSR  >1081", 2},
+        {{0x16, 0xFF, 0xFD}, 0x3000, "3000 16    LBRA >3000", 3},
+        {{0x10, 0x27, 0x80, 0x00}, 0x1000, "1000 10 27 LBEQ >9004", 4},
+        {{0x17, 0x00, 0x10}, 0xFFF0, "FFF0 17    LBSR >0003", 3},
+        {{0x34, 0xFF}, 0x2000, "2000 34    PSHS PC,U,Y,X,DP,B,A,CC", 2},
+        {{0x35, 0xFF}, 0x2000, "2000 35    PULS CC,A,B,DP,X,Y,U,PC", 2},
+        {{0x36, 0xFF}, 0x2000, "2000 36    PSHU PC,S,Y,X,DP,B,A,CC", 2},
+        {{0x36, 0x40}, 0x2000, "2000 36    PSHU S", 2},
+        {{0x37, 0x06}, 0x2000, "2000 37    PULU A,B", 2},
+        {{0x34, 0x00}, 0x2000, "2000 34    PSHS", 2},
+        {{0x1F, 0x89}, 0x2000, "2000 1F    TFR  A,B", 2},
+        {{0x1E, 0x6A}, 0x2000, "2000 1E    EXG  ,CC", 2},
+        {{0x1F, 0x5B}, 0x2000, "2000 1F    TFR  PC,DP", 2},
+        // Indexed post-bytes, through LDA (0xA6).
+        {{0xA6, 0x00}, 0x2000, "2000 A6    LDA  0,X", 2},
+        {{0xA6, 0x0F}, 0x2000, "2000 A6    LDA  f,X", 2},
+        {{0xA6, 0x10}, 0x2000, "2000 A6    LDA  -10,X", 2},
+        {{0xA6, 0x3F}, 0x2000, "2000 A6    LDA  -1,Y", 2},
+        {{0xA6, 0x84}, 0x2000, "2000 A6    LDA  ,X", 2},
+        {{0xA6, 0xA4}, 0x2000, "2000 A6    LDA  ,Y", 2},
+        {{0xA6, 0xC0}, 0x2000, "2000 A6    LDA  ,U+", 2},
+        {{0xA6, 0xE1}, 0x2000, "2000 A6    LDA  ,S++", 2},
+        {{0xA6, 0x82}, 0x2000, "2000 A6    LDA  ,-X", 2},
+        {{0xA6, 0xA3}, 0x2000, "2000 A6    LDA  ,--Y", 2},
+        {{0xA6, 0xC5}, 0x2000, "2000 A6    LDA  B,U", 2},
+        {{0xA6, 0xE6}, 0x2000, "2000 A6    LDA  A,S", 2},
+        {{0xA6, 0x88, 0xF0}, 0x2000, "2000 A6    LDA  f0,X", 3},
+        {{0xA6, 0xC9, 0x12, 0x34}, 0x2000, "2000 A6    LDA  1234,U", 4},
+        {{0xA6, 0x8B}, 0x2000, "2000 A6    LDA  D,X", 2},
+        {{0xA6, 0x8C, 0x05}, 0x2000, "2000 A6    LDA  5,PC", 3},
+        {{0xA6, 0xED, 0x00, 0x80}, 0x2000, "2000 A6    LDA  80,PC", 4},
+        {{0xA6, 0xB1}, 0x2000, "2000 A6    LDA  [,Y++]", 2},
+        {{0xA6, 0xD3}, 0x2000, "2000 A6    LDA  [,--U]", 2},
+        {{0xA6, 0xF4}, 0x2000, "2000 A6    LDA  [,S]", 2},
+        {{0xA6, 0x95}, 0x2000, "2000 A6    LDA  [B,X]", 2},
+        {{0xA6, 0x96}, 0x2000, "2000 A6    LDA  [A,X]", 2},
+        {{0xA6, 0x98, 0x7F}, 0x2000, "2000 A6    LDA  [7f,X]", 3},
+        {{0xA6, 0xB9, 0x01, 0x00}, 0x2000, "2000 A6    LDA  [100,Y]", 4},
+        {{0xA6, 0x9B}, 0x2000, "2000 A6    LDA  [D,X]", 2},
+        {{0xA6, 0x9C, 0x05}, 0x2000, "2000 A6    LDA  [5,PC]", 3},
+        {{0xA6, 0xBD, 0xFF, 0xFE}, 0x2000, "2000 A6    LDA  [fffe,PC]", 4},
+        {{0xA6, 0x9F, 0x12, 0x34}, 0x2000, "2000 A6    LDA  [1234]", 4},
+        {{0xA6, 0xFF, 0x12, 0x34}, 0x2000, "2000 A6    LDA  [1234]", 4},
+        {{0xA6, 0x87}, 0x2000, "2000 A6    LDA  Illegal !", 2},
+        {{0xA6, 0x90, 0x12}, 0x2000, "2000 A6    LDA  Illegal !", 2},
+        {{0x10, 0xAE, 0x9F, 0xFF, 0xFE}, 0x2000, "2000 10 AE LDY  [fffe]", 5},
+    };
+    for (const ListingCase& c : cases) {
+        fresh_machine();
+        poke(c.address, c.bytes);
+        EXPECT_EQ(list_one(c.address), c.text);
+        EXPECT_EQ(disasm_cursor, static_cast<std::uint16_t>(c.address + c.consumed)) << c.text;
+    }
+}
+
+TEST(Disassembler, ListingWrapsPastFFFF)
+{
+    fresh_machine();
+    poke(0xFFFF, {0x12});
+    poke(0x0000, {0x86, 0x55});
+    console_reset();
+    disasm_cursor = 0xFFFF;
+    console_goto(1, 1);
+    disassemble_line();
+    console_goto(1, 2);
+    disassemble_line();
+    EXPECT_EQ(console_line(1), "FFFF 12    NOP");
+    EXPECT_EQ(console_line(2), "0000 86    LDA  #55");
+    EXPECT_EQ(disasm_cursor, 0x0002);
+
+    // An operand that straddles the end of memory is read from 0x0000 on.
+    poke(0xFFFE, {0xCC, 0xAB});
+    poke(0x0000, {0xCD});
+    EXPECT_EQ(list_one(0xFFFE), "FFFE CC    LDD  #ABCD");
+    EXPECT_EQ(disasm_cursor, 0x0001);
+}
+
+TEST(Disassembler, PrintsAtTheCursorWithoutLineEnd)
+{
+    fresh_machine();
+    poke(0x4000, {0x12, 0x39});
+    console_reset();
+    disasm_cursor = 0x4000;
+    console_goto(40, 3);
+    disassemble_line();
+    EXPECT_EQ(console_line(3), std::string(39, ' ') + "4000 12    NOP");
+    EXPECT_EQ(console.row, 3);
+}
+
+TEST(Disassembler, TableEntriesAreSixBytesWithQuirks)
+{
+    fresh_machine();
+    auto text = [](int page, int code) { return std::string(mnemonic_table[page][code].data(), 4); };
+    EXPECT_EQ(text(0, 0x86), "LDA ");
+    EXPECT_EQ(mnemonic_table[0][0x86][4], 'i');
+    EXPECT_EQ(mnemonic_table[0][0x86][5], 0);
+    EXPECT_EQ(text(0, 0x1C), "ANDC");
+    EXPECT_EQ(text(0, 0x3F), "SWI ");
+    EXPECT_EQ(mnemonic_table[0][0x3F][4], 'i');
+    for (int code : {0x01, 0x13, 0x19, 0x3C, 0x87, 0xCF}) {
+        EXPECT_EQ(text(0, code), "ILL ") << code;
+        EXPECT_EQ(mnemonic_table[0][code][4], 0) << code;
+    }
+    EXPECT_EQ(text(1, 0x3F), "ILL ");
+    EXPECT_EQ(text(2, 0x3F), "SWI3");
+    EXPECT_EQ(mnemonic_table[2][0x3F][4], '-');
+}
