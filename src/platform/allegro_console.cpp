@@ -1,5 +1,194 @@
-// Drawing of the debugger's console cells in the window.
+// The debugger's console in the window: the 80 x 25 cells drawn as 8 x 16
+// pixel characters of code page 437 in the 16 PC text colours, and its keys
+// read from the library's key buffer. The library's font gives the printable
+// ASCII glyphs (8 x 8, doubled in height as the PC's 8 x 16 font is tall);
+// the box-drawing and block characters the debugger's screens are built from
+// are drawn here, so the frames join from cell to cell.
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "core/frame.h"
 #include "platform/allegro_window.h"
 #include "platform/console.h"
 
-void draw_console(BITMAP*, int, int, int) {}
+namespace {
+
+constexpr int glyph_width = 8, glyph_height = 16;
+
+// One row per byte, bit 7 the leftmost pixel.
+using Glyph = std::array<std::uint8_t, glyph_height>;
+std::array<Glyph, 256> glyphs;
+bool glyphs_ready = false;
+
+// The 16 colours of the PC text modes.
+constexpr std::array<std::uint32_t, 16> text_colours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Arms of a box-drawing character, 0 none, 1 single, 2 double line; in code
+// page 437 order from 0xB3 to 0xDA.
+struct Arms {
+    std::uint8_t up, down, left, right;
+};
+constexpr std::array<Arms, 0xDA - 0xB3 + 1> box_arms = {{
+    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0},  // B3 B4 B5 B6
+    {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},  // B7 B8 B9 BA
+    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0},  // BB BC BD BE
+    {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},  // BF C0 C1 C2
+    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2},  // C3 C4 C5 C6
+    {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},  // C7 C8 C9 CA
+    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB CC CD CE
+    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF D0 D1 D2
+    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 D4 D5 D6
+    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 D8 D9 DA
+}};
+
+// Single lines run through column 3 and row 7; double lines one pixel either
+// side of them. Each arm is drawn from the cell edge to the far side of the
+// crossing lines so that corners and junctions close.
+Glyph box_glyph(Arms a)
+{
+    Glyph g{};
+    auto set = [&g](int x, int y) { g[y] |= static_cast<std::uint8_t>(0x80 >> x); };
+    auto vertical_xs = [](int weight, int* xs) { return weight == 2 ? (xs[0] = 2, xs[1] = 4, 2) : (xs[0] = 3, 1); };
+    auto horizontal_ys = [](int weight, int* ys) { return weight == 2 ? (ys[0] = 6, ys[1] = 8, 2) : (ys[0] = 7, 1); };
+    const int v_weight = a.up > a.down ? a.up : a.down, h_weight = a.left > a.right ? a.left : a.right;
+    int xs[2], ys[2];
+    const int nx = vertical_xs(v_weight ? v_weight : 1, xs), ny = horizontal_ys(h_weight ? h_weight : 1, ys);
+    const int top = ys[0], bottom = ys[ny - 1], leftmost = xs[0], rightmost = xs[nx - 1];
+    for (int i = 0; i < nx; ++i) {
+        if (a.up)
+            for (int y = 0; y <= (h_weight ? bottom : 7); ++y)
+                set(xs[i], y);
+        if (a.down)
+            for (int y = h_weight ? top : 7; y < glyph_height; ++y)
+                set(xs[i], y);
+    }
+    for (int i = 0; i < ny; ++i) {
+        if (a.left)
+            for (int x = 0; x <= (v_weight ? rightmost : 3); ++x)
+                set(x, ys[i]);
+        if (a.right)
+            for (int x = v_weight ? leftmost : 3; x < glyph_width; ++x)
+                set(x, ys[i]);
+    }
+    return g;
+}
+
+// Shades (0xB0..0xB2) and blocks (0xDB..0xDF).
+Glyph block_glyph(int ch)
+{
+    Glyph g{};
+    for (int y = 0; y < glyph_height; ++y) {
+        switch (ch) {
+        case 0xB0: g[y] = (y & 1) ? 0x22 : 0x88; break;
+        case 0xB1: g[y] = (y & 1) ? 0x55 : 0xAA; break;
+        case 0xB2: g[y] = (y & 1) ? 0xDD : 0x77; break;
+        case 0xDB: g[y] = 0xFF; break;
+        case 0xDC: g[y] = y >= 8 ? 0xFF : 0; break;
+        case 0xDD: g[y] = 0xF0; break;
+        case 0xDE: g[y] = 0x0F; break;
+        case 0xDF: g[y] = y < 8 ? 0xFF : 0; break;
+        }
+    }
+    return g;
+}
+
+void build_glyphs()
+{
+    BITMAP* cell = create_bitmap_ex(8, 8, 8);
+    if (!cell)
+        return;
+    for (int ch = 0x20; ch < 0x7F; ++ch) {
+        const char text[2] = {static_cast<char>(ch), 0};
+        clear_to_color(cell, 0);
+        textout_ex(cell, font, text, 0, 0, 1, 0);
+        for (int y = 0; y < 8; ++y) {
+            std::uint8_t bits = 0;
+            for (int x = 0; x < 8; ++x)
+                if (getpixel(cell, x, y))
+                    bits |= static_cast<std::uint8_t>(0x80 >> x);
+            glyphs[ch][2 * y] = glyphs[ch][2 * y + 1] = bits;
+        }
+    }
+    destroy_bitmap(cell);
+    for (int ch = 0xB3; ch <= 0xDA; ++ch)
+        glyphs[ch] = box_glyph(box_arms[ch - 0xB3]);
+    for (int ch : {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF})
+        glyphs[ch] = block_glyph(ch);
+    glyphs_ready = true;
+}
+
+bool cursor_phase_on()
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return (ms / 266) % 2 == 0;  // about the PC's blink rate
+}
+
+std::uint32_t pixel_colour(int index)
+{
+    const std::uint32_t rgb = text_colours[index & 15];
+    return static_cast<std::uint32_t>(makecol32(static_cast<int>(rgb >> 16), (rgb >> 8) & 0xFF, rgb & 0xFF));
+}
+
+}  // namespace
+
+void draw_console(BITMAP* target, int x, int y, int scale)
+{
+    if (!glyphs_ready)
+        build_glyphs();
+    std::array<std::uint32_t, 16> colours;
+    for (int i = 0; i < 16; ++i)
+        colours[i] = pixel_colour(i);
+    const bool cursor_on = console.cursor_visible && cursor_phase_on();
+    for (int row = 1; row <= console_rows; ++row)
+        for (int column = 1; column <= console_columns; ++column) {
+            const ConsoleCell& c = console_cell(column, row);
+            const std::uint32_t fg = colours[c.attr & 15], bg = colours[c.attr >> 4];
+            const bool cursor_here = cursor_on && column == console.column && row == console.row;
+            const Glyph& g = glyphs[c.ch];
+            const int left = x + (column - 1) * glyph_width * scale;
+            for (int gy = 0; gy < glyph_height; ++gy) {
+                // The PC's normal cursor: an underline in the last two rows.
+                const std::uint8_t bits = cursor_here && gy >= glyph_height - 2 ? 0xFF : g[gy];
+                for (int k = 0; k < scale; ++k) {
+                    const int py = y + ((row - 1) * glyph_height + gy) * scale + k;
+                    auto* line = reinterpret_cast<std::uint32_t*>(target->line[py]) + left;
+                    for (int gx = 0; gx < glyph_width; ++gx) {
+                        const std::uint32_t colour = (bits & (0x80 >> gx)) ? fg : bg;
+                        for (int s = 0; s < scale; ++s)
+                            *line++ = colour;
+                    }
+                }
+            }
+        }
+}
+
+// Waits for a key with the window shown: presenting keeps the console (and the
+// blinking cursor) on screen, and the emulated screen during the d command.
+int allegro_console_read_key()
+{
+    install_keyboard();  // does nothing when the keyboard is in place
+    while (!keypressed()) {
+        present_window();
+        rest(20);
+    }
+    return readkey();
+}
+
+bool allegro_console_escape_pressed()
+{
+    // The window keeps showing the console as it was when the run started.
+    static std::uint32_t presented_tick = 0;
+    if (tick_count.load(std::memory_order_relaxed) != presented_tick) {
+        presented_tick = tick_count.load(std::memory_order_relaxed);
+        present_window();
+    }
+    while (keypressed())
+        if ((readkey() >> 8) == KEY_ESC)
+            return true;
+    return false;
+}

@@ -7,7 +7,17 @@
 
 #include "platform/host.h"
 
-Console console{};
+static constexpr Console blank_console()
+{
+    Console c{};
+    c.cells.fill({' ', LIGHTGRAY});
+    c.column = c.row = 1;
+    c.attr = LIGHTGRAY;
+    c.cursor_visible = true;
+    return c;
+}
+
+Console console = blank_console();
 
 void console_reset()
 {
@@ -102,13 +112,118 @@ void console_show_cursor(bool visible) { console.cursor_visible = visible; }
 
 int console_read_key() { return host.console_read_key(); }
 
-std::deque<int> console_key_queue;
+static std::deque<int> console_key_queue;
+
 void console_queue_key(int key) { console_key_queue.push_back(key); }
 
-// Echoed line input is completed with the debugger.
-bool console_read_hex(std::int32_t&, int) { return false; }
+void console_queue_text(const char* text)
+{
+    for (; *text; ++text)
+        console_queue_key(static_cast<std::uint8_t>(*text));
+}
+
+void console_clear_keys() { console_key_queue.clear(); }
+bool console_queue_empty() { return console_key_queue.empty(); }
+
+bool console_take_queued_key(int& key)
+{
+    if (console_key_queue.empty())
+        return false;
+    key = console_key_queue.front();
+    console_key_queue.pop_front();
+    return true;
+}
+
+bool console_take_queued_escape()
+{
+    if (console_key_queue.empty() || key_ascii(console_key_queue.front()) != key_escape)
+        return false;
+    console_key_queue.pop_front();
+    return true;
+}
+
+// The line editor under both kinds of input. `accept` says whether a
+// character may join the text typed so far; the text never exceeds `size` - 1
+// characters. Returns false when the input was abandoned with Escape.
+template <typename Accept>
+static bool read_line(char* text, std::size_t size, Accept accept)
+{
+    std::size_t length = 0;
+    text[0] = 0;
+    for (;;) {
+        const int ch = key_ascii(console_read_key());
+        if (ch == key_enter || ch == '\n')
+            return true;
+        if (ch == key_escape) {
+            text[0] = 0;
+            return false;
+        }
+        if (ch == key_backspace) {
+            if (length == 0)
+                continue;
+            text[--length] = 0;
+            // Back over the echoed character, across a wrapped line too.
+            if (console.column > 1)
+                --console.column;
+            else if (console.row > 1) {
+                console.column = console_columns;
+                --console.row;
+            }
+            const int column = console.column, row = console.row;
+            console_put(' ');
+            console_goto(column, row);
+            continue;
+        }
+        if (length + 1 < size && accept(text, length, ch)) {
+            text[length++] = static_cast<char>(ch);
+            text[length] = 0;
+            console_put(static_cast<std::uint8_t>(ch));
+        }
+    }
+}
+
+static int hex_digit(int ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+bool console_read_hex(std::int32_t& value, int max_digits)
+{
+    if (max_digits < 1)
+        max_digits = 1;
+    if (max_digits > 8)
+        max_digits = 8;
+    char text[12];
+    const bool entered = read_line(text, sizeof text, [max_digits](const char* typed, std::size_t length, int ch) {
+        const bool signed_input = length > 0 && (typed[0] == '-' || typed[0] == '+');
+        if (ch == '-' || ch == '+')
+            return length == 0;
+        return hex_digit(ch) >= 0 && static_cast<int>(length) - signed_input < max_digits;
+    });
+    if (!entered)
+        return false;
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!*p)
+        return false;
+    std::uint32_t v = 0;
+    for (; *p; ++p)
+        v = v << 4 | static_cast<std::uint32_t>(hex_digit(*p));
+    value = static_cast<std::int32_t>(negative ? 0u - v : v);
+    return true;
+}
+
 void console_read_word(char* buffer, std::size_t size)
 {
-    if (size)
-        buffer[0] = 0;
+    if (size == 0)
+        return;
+    read_line(buffer, size, [](const char*, std::size_t, int ch) { return ch > ' ' && ch < 0x7F; });
 }

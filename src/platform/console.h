@@ -45,16 +45,30 @@ void console_copy_rect(int left, int top, int right, int bottom, int to_column, 
 void console_show_cursor(bool visible);
 
 // One key without echo: (scancode << 8) | ascii, as the host reports it.
+// Commands look at the ascii byte only.
 int console_read_key();
-// Echoed input ended by Enter. A hex number with optional sign: false when
-// no digit was typed (value left alone). A word of at most size - 1
-// characters (longer input is cut).
+inline int key_ascii(int key) { return key & 0xFF; }
+constexpr int key_backspace = 8, key_tab = 9, key_enter = 13, key_escape = 27;
+
+// Echoed input at the cursor, ended by Enter, edited with Backspace; Escape
+// abandons what was typed. Characters that cannot belong to the field are
+// refused as they are typed, so the echo always shows what will be used.
+// A hex number: an optional sign, then up to max_digits digits; false when no
+// digit was typed (value left alone). A word (no spaces) of at most size - 1
+// characters: typing stops there, the buffer is never overrun.
 bool console_read_hex(std::int32_t& value, int max_digits = 8);
 void console_read_word(char* buffer, std::size_t size);
 
 // Keys waiting for the console in headless runs and tests (the null host's
 // console_read_key takes them from here), in the form console_read_key gives.
 void console_queue_key(int key);
+void console_queue_text(const char* text);
+void console_clear_keys();
+// The null host's side: the next queued key, false when none is left.
+bool console_take_queued_key(int& key);
+// True (and the key consumed) when the next queued key is Escape.
+bool console_take_queued_escape();
+bool console_queue_empty();
 
 // The character and attribute at (column, row), for tests and renderers.
 inline const ConsoleCell& console_cell(int column, int row)
