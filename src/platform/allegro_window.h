@@ -22,3 +22,7 @@ ScreenPlacement screen_placement();
 
 // Draws the 80 x 25 console cells (8 x 16 pixels each) at (x, y), scaled.
 void draw_console(BITMAP* target, int x, int y, int scale);
+
+// The Allegro host's console keys (allegro_console.cpp).
+int allegro_console_read_key();
+bool allegro_console_escape_pressed();

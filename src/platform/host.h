@@ -46,6 +46,9 @@ struct Host {
 
     // Debugger console keys: blocks until a key, (scancode << 8) | ascii.
     int (*console_read_key)();
+    // Polled during the debugger's long runs: has Escape been pressed since?
+    // Other keys typed meanwhile are dropped.
+    bool (*console_escape_pressed)();
 };
 
 extern Host host;

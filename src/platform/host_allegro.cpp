@@ -33,6 +33,9 @@ static void allegro_host_close()
 static void allegro_set_screen(ScreenKind kind)
 {
     screen_kind = kind;
+    // Keys typed for the machine are not commands for the debugger's console.
+    if (kind == ScreenKind::Text && keyboard_driver)
+        clear_keybuf();
     if (!window_buffer && !open_window(options.scale, options.fullscreen)) {
         std::fprintf(stderr, "mo6box: cannot open a %s: %s\n",
                      options.fullscreen ? "full-screen display" : "window", allegro_error);
@@ -60,7 +63,6 @@ static void allegro_set_leds(int) {}
 static void allegro_mouse_attach(bool) {}
 static bool allegro_start_sound(std::uint8_t*, int, int) { return false; }
 static void allegro_sound_position(int) {}
-static int allegro_console_read_key() { return 0; }
 
 void use_allegro_host()
 {
@@ -83,5 +85,6 @@ void use_allegro_host()
         .start_sound = allegro_start_sound,
         .sound_position = allegro_sound_position,
         .console_read_key = allegro_console_read_key,
+        .console_escape_pressed = allegro_console_escape_pressed,
     };
 }

@@ -6,6 +6,7 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "platform/console.h"
 #include "platform/host.h"
 
 static bool null_init() { return true; }
@@ -42,7 +43,20 @@ static void null_set_leds(int) {}
 static void null_mouse_attach(bool) {}
 static bool null_start_sound(std::uint8_t*, int, int) { return false; }
 static void null_sound_position(int) {}
-static int null_console_read_key() { return 0; }
+// Scripted console keys. A script that runs out must not leave a headless run
+// waiting for ever: an empty queue reads as Escape, which backs out of every
+// prompt, run and screen of the debugger.
+static int null_console_read_key()
+{
+    int key;
+    return console_take_queued_key(key) ? key : key_escape;
+}
+
+static bool null_console_escape_pressed()
+{
+    // An exhausted script stops the run as a user at the keyboard would.
+    return console_take_queued_escape() || console_queue_empty();
+}
 
 void use_null_host()
 {
@@ -65,5 +79,6 @@ void use_null_host()
         .start_sound = null_start_sound,
         .sound_position = null_sound_position,
         .console_read_key = null_console_read_key,
+        .console_escape_pressed = null_console_escape_pressed,
     };
 }
