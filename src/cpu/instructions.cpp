@@ -1,7 +1,9 @@
 #include "cpu/instructions.h"
 
-#include "cpu/cpu_state.h"
-
-// The instruction set is installed here.
-void install_instructions() {}
-void build_indexed_table() { indexed_table.fill(undefined_op); }
+void install_instructions()
+{
+    install_data_8bit();
+    install_data_16bit();
+    install_control();
+    install_system();
+}
