@@ -1,0 +1,108 @@
+// cpu_bench WORKLOAD: runs the 6809 alone on bench/workload.bin (loaded at
+// 0x1000, entered there) in frame-sized bursts, as the frame loop does, and
+// prints the emulated clock rate. Before timing it checks that one pass of
+// the workload's outer loop costs what its listing says, so a figure is never
+// printed for a processor that does the wrong work.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/frame.h"
+#include "core/startup.h"
+#include "cpu/cpu_state.h"
+#include "cpu/execute.h"
+#include "memory/pages.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr std::uint32_t load_address = 0x1000;
+constexpr std::uint32_t outer_loop = 0x1015;
+constexpr std::uint32_t pass_cycles = 7623;
+constexpr std::uint32_t pass_instructions = 1641;
+constexpr std::uint64_t cycles_per_run = 2'000'000'000;
+constexpr int runs = 5;
+
+// Runs until PC reaches `address`; false when it does not within `limit`.
+bool run_to(std::uint32_t address, std::uint32_t limit, std::uint32_t& instructions)
+{
+    instructions = 0;
+    do {
+        execute_instruction();
+        ++instructions;
+    } while (cpu_state.PC != address && instructions < limit);
+    return cpu_state.PC == address;
+}
+
+struct Run {
+    double mhz, ns_per_instruction;
+};
+
+Run timed_run()
+{
+    std::uint64_t cycles = 0, instructions = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (cycles < cycles_per_run) {
+        frame_cycles = 0;
+        while (frame_cycles < cycles_per_frame) {
+            execute_instruction();
+            ++instructions;
+        }
+        cycles += frame_cycles;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {cycles / seconds / 1e6, seconds * 1e9 / static_cast<double>(instructions)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* path = argc > 1 ? argv[1] : "bench/workload.bin";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || program.empty() || program.size() > 0x1000) {
+        std::fprintf(stderr, "cpu_bench: cannot read the workload %s\n", path);
+        return 1;
+    }
+
+    use_null_host();
+    allocate_banks(false);
+    build_tables();
+    // The workload touches RAM only; with no page flagged as screen memory
+    // its stores take store_byte's plain RAM path and the figure is the
+    // processor's alone, not the renderer's.
+    video_page_flag.fill(false);
+    for (std::size_t i = 0; i < program.size(); ++i)
+        cell_at(load_address + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(program[i]);
+    cpu_state.PC = load_address;
+
+    std::uint32_t instructions = 0;
+    if (!run_to(outer_loop, 100000, instructions)) {
+        std::fprintf(stderr, "cpu_bench: FAILED: the set-up never reached the outer loop at %04X\n", outer_loop);
+        return 1;
+    }
+    frame_cycles = 0;
+    const bool reached = run_to(outer_loop, 100000, instructions);
+    if (!reached || frame_cycles != pass_cycles || instructions != pass_instructions) {
+        std::fprintf(stderr,
+                     "cpu_bench: FAILED: one pass of the outer loop took %u cycles and %u instructions"
+                     " (expected %u and %u)%s\n",
+                     frame_cycles, instructions, pass_cycles, pass_instructions,
+                     reached ? "" : ", and did not come back to the loop");
+        return 1;
+    }
+
+    std::array<Run, runs> results;
+    for (Run& r : results)
+        r = timed_run();
+    std::sort(results.begin(), results.end(), [](const Run& a, const Run& b) { return a.mhz < b.mhz; });
+    const Run& median = results[runs / 2];
+    std::printf("cpu: %.0f emulated MHz, %.2f ns/instruction (%d runs, min %.0f max %.0f)\n", median.mhz,
+                median.ns_per_instruction, runs, results.front().mhz, results.back().mhz);
+    return 0;
+}
