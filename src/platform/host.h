@@ -34,11 +34,19 @@ struct Host {
     void (*install_keyboard)();
     void (*remove_keyboard)();
     bool (*key_down)(std::uint8_t pc_code);
+    // Called over and over while the machine stands still until a held
+    // menu key (Escape, F9, F10) is released: gives the processor away. The
+    // Allegro host drops the key's tap latch; the null host brings its
+    // script's next events forward.
+    void (*wait_key)(std::uint8_t pc_code);
     void (*set_leds)(int flags);
 
     // Mouse buttons: while attached, button events are queued for the
     // program thread, which drains them with poll_mouse.
     void (*mouse_attach)(bool attached);
+    // The oldest queued button event: callback flags and the buttons held
+    // then (bit 0 left, bit 1 right). False when the queue is empty.
+    bool (*poll_mouse)(int& flags, int& buttons);
 
     // Sound: one looping voice over samples[0..length); false without a device.
     bool (*start_sound)(std::uint8_t* samples, int length, int frequency);

@@ -61,6 +61,8 @@ static void allegro_keyboard_off() {}
 static bool allegro_key_down(std::uint8_t) { return false; }
 static void allegro_set_leds(int) {}
 static void allegro_mouse_attach(bool) {}
+static void allegro_wait_key(std::uint8_t) { rest(1); }
+static bool allegro_poll_mouse(int&, int&) { return false; }
 static bool allegro_start_sound(std::uint8_t*, int, int) { return false; }
 static void allegro_sound_position(int) {}
 
@@ -80,8 +82,10 @@ void use_allegro_host()
         .install_keyboard = allegro_keyboard_on,
         .remove_keyboard = allegro_keyboard_off,
         .key_down = allegro_key_down,
+        .wait_key = allegro_wait_key,
         .set_leds = allegro_set_leds,
         .mouse_attach = allegro_mouse_attach,
+        .poll_mouse = allegro_poll_mouse,
         .start_sound = allegro_start_sound,
         .sound_position = allegro_sound_position,
         .console_read_key = allegro_console_read_key,

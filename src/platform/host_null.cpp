@@ -2,12 +2,15 @@
 // fails without a display); time advances by one tick per frame unless the
 // run asked for real time.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "core/frame.h"
 #include "core/options.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/key_script.h"
 
 static bool null_init() { return true; }
 static void null_close() {}
@@ -31,6 +34,7 @@ static void null_start_timer()
 
 static void null_end_frame()
 {
+    key_script_end_frame();
     if (!options.realtime)
         timer_tick();
 }
@@ -38,9 +42,8 @@ static void null_end_frame()
 static void null_yield() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 static void null_rest(unsigned) {}
 static void null_keyboard() {}
-static bool null_key_down(std::uint8_t) { return false; }
+static void null_wait_key(std::uint8_t) { key_script_wait(); }
 static void null_set_leds(int) {}
-static void null_mouse_attach(bool) {}
 static bool null_start_sound(std::uint8_t*, int, int) { return false; }
 static void null_sound_position(int) {}
 // Scripted console keys. A script that runs out must not leave a headless run
@@ -60,6 +63,14 @@ static bool null_console_escape_pressed()
 
 void use_null_host()
 {
+    null_keys_release_all();
+    if (!options.keys.empty()) {
+        std::string error;
+        if (!load_key_script(options.keys.c_str(), error)) {
+            std::fprintf(stderr, "mo6box: %s\n", error.c_str());
+            std::exit(2);
+        }
+    }
     host = Host{
         .headless = true,
         .init = null_init,
@@ -74,8 +85,10 @@ void use_null_host()
         .install_keyboard = null_keyboard,
         .remove_keyboard = null_keyboard,
         .key_down = null_key_down,
+        .wait_key = null_wait_key,
         .set_leds = null_set_leds,
         .mouse_attach = null_mouse_attach,
+        .poll_mouse = null_poll_mouse,
         .start_sound = null_start_sound,
         .sound_position = null_sound_position,
         .console_read_key = null_console_read_key,

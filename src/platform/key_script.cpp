@@ -1,0 +1,317 @@
+#include "platform/key_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/console.h"
+
+static std::array<bool, 256> keys_down{};
+
+void null_key_press(std::uint8_t code) { keys_down[code] = code != 0; }
+void null_key_release(std::uint8_t code) { keys_down[code] = false; }
+void null_keys_release_all() { keys_down.fill(false); }
+
+bool null_key_down(std::uint8_t code)
+{
+    if (code < 0x80)
+        return keys_down[code] || keys_down[code | 0x80];
+    return keys_down[code];
+}
+
+struct KeyName {
+    const char* name;
+    std::uint8_t code;
+};
+
+// Set-1 codes by US legend; 0x80 | code for the E0-prefixed keys.
+static constexpr KeyName key_names[] = {
+    {"ESC", 0x01}, {"ESCAPE", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05},
+    {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B},
+    {"MINUS", 0x0C}, {"EQUALS", 0x0D}, {"BACKSPACE", 0x0E}, {"TAB", 0x0F},
+    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
+    {"U", 0x16}, {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"LBRACKET", 0x1A},
+    {"RBRACKET", 0x1B}, {"RETURN", 0x1C}, {"ENTER", 0x1C}, {"CTRL", 0x1D}, {"LCTRL", 0x1D},
+    {"A", 0x1E}, {"S", 0x1F}, {"D", 0x20}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
+    {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"SEMICOLON", 0x27}, {"QUOTE", 0x28},
+    {"BACKQUOTE", 0x29}, {"LSHIFT", 0x2A}, {"SHIFT", 0x2A}, {"BACKSLASH", 0x2B},
+    {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"V", 0x2F}, {"B", 0x30}, {"N", 0x31},
+    {"M", 0x32}, {"COMMA", 0x33}, {"PERIOD", 0x34}, {"STOP", 0x34}, {"SLASH", 0x35},
+    {"RSHIFT", 0x36}, {"KP_ASTERISK", 0x37}, {"ALT", 0x38}, {"LALT", 0x38}, {"SPACE", 0x39},
+    {"CAPSLOCK", 0x3A}, {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E},
+    {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41}, {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44},
+    {"NUMLOCK", 0x45}, {"SCROLLLOCK", 0x46}, {"KP7", 0x47}, {"KP8", 0x48}, {"KP9", 0x49},
+    {"KP_MINUS", 0x4A}, {"KP4", 0x4B}, {"KP5", 0x4C}, {"KP6", 0x4D}, {"KP_PLUS", 0x4E},
+    {"KP1", 0x4F}, {"KP2", 0x50}, {"KP3", 0x51}, {"KP0", 0x52}, {"KP_PERIOD", 0x53},
+    {"BACKSLASH2", 0x56}, {"F11", 0x57}, {"F12", 0x58},
+    {"KP_ENTER", 0x9C}, {"RCTRL", 0x9D}, {"KP_SLASH", 0xB5}, {"PRTSCR", 0xB7},
+    {"ALTGR", 0xB8}, {"RALT", 0xB8}, {"PAUSE", 0xC5}, {"HOME", 0xC7}, {"UP", 0xC8},
+    {"PGUP", 0xC9}, {"LEFT", 0xCB}, {"RIGHT", 0xCD}, {"END", 0xCF}, {"DOWN", 0xD0},
+    {"PGDN", 0xD1}, {"INSERT", 0xD2}, {"DELETE", 0xD3}, {"LWIN", 0xDB}, {"RWIN", 0xDC},
+    {"MENU", 0xDD},
+};
+
+int key_code_by_name(const std::string& name)
+{
+    std::string upper;
+    for (char c : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const KeyName& k : key_names)
+        if (upper == k.name)
+            return k.code;
+    if (upper.size() > 2 && upper[0] == '0' && upper[1] == 'X') {
+        char* end = nullptr;
+        const long v = std::strtol(upper.c_str() + 2, &end, 16);
+        if (*end == 0 && end != upper.c_str() + 2 && v >= 1 && v <= 0xFF)
+            return static_cast<int>(v);
+    }
+    return -1;
+}
+
+// The US key for a character of typed text, and whether it needs Shift.
+static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
+{
+    static constexpr const char* plain = "1234567890-=qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
+    static constexpr const char* shifted = "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?";
+    static constexpr std::uint8_t codes[] = {
+        0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,
+        0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2B,
+        0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35,
+    };
+    shift = false;
+    if (ch == ' ') {
+        code = 0x39;
+        return true;
+    }
+    for (int i = 0; plain[i]; ++i) {
+        // Letters go without Shift whatever their case: the machine's own
+        // caps mode decides.
+        if (plain[i] == ch || (std::isalpha(static_cast<unsigned char>(ch)) && shifted[i] == ch)) {
+            code = codes[i];
+            return true;
+        }
+        if (shifted[i] == ch) {
+            code = codes[i];
+            shift = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class ScriptAction : std::uint8_t { press, release, console };
+
+struct ScriptEvent {
+    long frame;
+    ScriptAction action;
+    int value;
+};
+
+static std::vector<ScriptEvent> script;
+static std::size_t script_next = 0;
+static long script_frame = 0;
+
+// A frame a typed character is held, and then left up.
+constexpr long type_down_frames = 3, type_up_frames = 3;
+
+static void apply(const ScriptEvent& e)
+{
+    switch (e.action) {
+    case ScriptAction::press: null_key_press(static_cast<std::uint8_t>(e.value)); break;
+    case ScriptAction::release: null_key_release(static_cast<std::uint8_t>(e.value)); break;
+    case ScriptAction::console: console_queue_key(e.value); break;
+    }
+}
+
+static void run_to(long frame)
+{
+    while (script_next < script.size() && script[script_next].frame <= frame)
+        apply(script[script_next++]);
+}
+
+// Console text: the characters as typed, \n (or \r) Enter, \e Escape, \t Tab,
+// \\ a backslash.
+static bool console_keys(const std::string& text, std::vector<int>& keys)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\') {
+            if (++i == text.size())
+                return false;
+            switch (text[i]) {
+            case 'n': case 'r': c = '\r'; break;
+            case 'e': c = 27; break;
+            case 't': c = '\t'; break;
+            case '\\': c = '\\'; break;
+            default: return false;
+            }
+        }
+        keys.push_back(static_cast<unsigned char>(c));
+    }
+    return true;
+}
+
+static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out, std::string& what)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] == '#')
+        return true;
+    const std::size_t word_end = line.find_first_of(" \t", at);
+    const std::string when = line.substr(at, word_end - at);
+    const bool relative = when[0] == '+';
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(when.c_str() + (relative ? 1 : 0), &end, 10);
+    if (errno || *end || end == when.c_str() + (relative ? 1 : 0) || n < 0 || n > 1000000000L) {
+        what = "expected a frame number, found \"" + when + "\"";
+        return false;
+    }
+    const long frame = relative ? previous + n : n;
+    previous = frame;
+
+    at = word_end == std::string::npos ? line.size() : line.find_first_not_of(" \t", word_end);
+    if (at == std::string::npos)
+        at = line.size();
+    const std::size_t verb_end = std::min(line.find_first_of(" \t", at), line.size());
+    const std::string verb = line.substr(at, verb_end - at);
+    std::string rest = verb_end < line.size() ? line.substr(verb_end + 1) : "";
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+        rest.pop_back();
+
+    if (verb == "type" || verb == "console") {
+        if (rest.empty()) {
+            what = "nothing to " + verb;
+            return false;
+        }
+        if (verb == "console") {
+            std::vector<int> keys;
+            if (!console_keys(rest, keys)) {
+                what = "bad escape in \"" + rest + "\" (use \\n, \\e, \\t or \\\\)";
+                return false;
+            }
+            for (int k : keys)
+                out.push_back({frame, ScriptAction::console, k});
+            return true;
+        }
+        long f = frame;
+        for (char c : rest) {
+            std::uint8_t code = 0;
+            bool shift = false;
+            if (!key_for_char(c, code, shift)) {
+                what = std::string("cannot type '") + c + "'";
+                return false;
+            }
+            if (shift)
+                out.push_back({f, ScriptAction::press, 0x2A});
+            out.push_back({f, ScriptAction::press, code});
+            out.push_back({f + type_down_frames, ScriptAction::release, code});
+            if (shift)
+                out.push_back({f + type_down_frames, ScriptAction::release, 0x2A});
+            f += type_down_frames + type_up_frames;
+        }
+        return true;
+    }
+    if (verb != "press" && verb != "release" && verb != "tap") {
+        what = verb.empty() ? "expected press, release, tap, type or console"
+                            : "unknown action \"" + verb + "\" (press, release, tap, type, console)";
+        return false;
+    }
+    std::istringstream names(rest);
+    std::string name;
+    int count = 0;
+    while (names >> name) {
+        const int code = key_code_by_name(name);
+        if (code < 0) {
+            what = "unknown key \"" + name + "\"";
+            return false;
+        }
+        ++count;
+        if (verb != "release")
+            out.push_back({frame, ScriptAction::press, code});
+        if (verb != "press")
+            out.push_back({verb == "tap" ? frame + 1 : frame, ScriptAction::release, code});
+    }
+    if (!count) {
+        what = "no key to " + verb;
+        return false;
+    }
+    return true;
+}
+
+bool load_key_script_text(const std::string& text, const std::string& name, std::string& error)
+{
+    std::vector<ScriptEvent> events;
+    std::istringstream in(text);
+    std::string line, what;
+    long previous = 0;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (!parse_line(line, previous, events, what)) {
+            error = name + ":" + std::to_string(number) + ": " + what;
+            return false;
+        }
+    // Events of one frame keep their written order (a tap's release at the
+    // next frame stays after a later press of that frame).
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    script = std::move(events);
+    script_next = 0;
+    script_frame = 0;
+    run_to(0);
+    return true;
+}
+
+bool load_key_script(const char* path, std::string& error)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = std::string(path) + ": cannot read the key script";
+        return false;
+    }
+    std::ostringstream text;
+    text << f.rdbuf();
+    return load_key_script_text(text.str(), path, error);
+}
+
+void key_script_end_frame() { run_to(++script_frame); }
+
+void key_script_wait()
+{
+    if (script_next == script.size()) {
+        null_keys_release_all();
+        return;
+    }
+    run_to(script[script_next].frame);
+}
+
+static std::vector<std::pair<int, int>> mouse_queue;
+static bool mouse_on = false;
+
+void null_mouse_attach(bool attached)
+{
+    mouse_on = attached;
+    mouse_queue.clear();
+}
+
+void null_mouse_event(int flags, int buttons)
+{
+    if (mouse_on)
+        mouse_queue.emplace_back(flags, buttons);
+}
+
+bool null_poll_mouse(int& flags, int& buttons)
+{
+    if (mouse_queue.empty())
+        return false;
+    flags = mouse_queue.front().first;
+    buttons = mouse_queue.front().second;
+    mouse_queue.erase(mouse_queue.begin());
+    return true;
+}
+
+int key_script_pending() { return static_cast<int>(script.size() - script_next); }

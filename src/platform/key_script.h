@@ -1,0 +1,41 @@
+#pragma once
+// Host keys and mouse of the null host (headless runs and tests): a plain
+// key-state table by PC key code and a mouse event queue that tests drive
+// directly, and the --keys script that presses and releases keys by frame
+// number.
+//
+// Script lines (blank lines and '#' comments ignored):
+//   FRAME press KEY...     FRAME release KEY...     FRAME tap KEY...
+//   FRAME type TEXT        FRAME console TEXT
+// FRAME is a frame number, or +N frames after the previous line. Events of
+// frame N are in place when frame N starts (frames count from 0). KEY is a
+// name (RETURN, ESC, F10, A, KP8, UP...) or a PC key code (0x48, 0xC8).
+#include <cstdint>
+#include <string>
+
+void null_key_press(std::uint8_t code);
+void null_key_release(std::uint8_t code);
+void null_keys_release_all();
+// Either twin counts for 0x01..0x7F; 0x80..0xFF is the E0-prefixed key alone.
+bool null_key_down(std::uint8_t code);
+
+// The code of a key name of the script, or -1.
+int key_code_by_name(const std::string& name);
+
+// Reads a script; on a bad line fills error with "FILE:LINE: what" and
+// keeps no event. Replaces any earlier script; frame counting restarts.
+bool load_key_script(const char* path, std::string& error);
+bool load_key_script_text(const std::string& text, const std::string& name, std::string& error);
+// Called once per frame end: applies the events of the next frame.
+void key_script_end_frame();
+// The machine waits for a held menu key: the next scripted events come at
+// once; with none left every key is released, so a run cannot hang.
+void key_script_wait();
+// Events not yet applied.
+int key_script_pending();
+
+// The null host's mouse: events are queued only while attached; attaching or
+// detaching drops what is queued.
+void null_mouse_attach(bool attached);
+void null_mouse_event(int flags, int buttons);
+bool null_poll_mouse(int& flags, int& buttons);
