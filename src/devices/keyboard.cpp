@@ -1,4 +1,175 @@
 #include "devices/keyboard.h"
 
-void keyboard_sample() {}
-std::uint8_t key_lookup(std::uint8_t value) { return static_cast<std::uint8_t>(value | 0x80); }
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "core/frame.h"
+#include "devices/mouse.h"
+#include "memory/io_registers.h"
+#include "memory/pages.h"
+#include "platform/host.h"
+
+std::array<std::uint8_t, 256> key_table{};
+std::array<std::array<std::uint8_t, 5>, 2> joystick_keys{};
+bool key_tables_ready = false;
+
+// The default matrix, by MO6 key number, as PC key codes (US legends).
+static constexpr std::array<std::uint8_t, 64> default_keys = {
+    0x31, 0x53, 0x24, 0x23, 0x16, 0x15, 0x08, 0x07,  // 00 N Del J H U Y 7 6
+    0x32, 0x52, 0x25, 0x22, 0x17, 0x14, 0x09, 0x06,  // 10 M Ins K G I T 8 5
+    0x33, 0x00, 0x26, 0x21, 0x18, 0x13, 0x0A, 0x05,  // 20 , -- L F O R 9 4
+    0x34, 0x4D, 0x27, 0x20, 0x19, 0x12, 0x0B, 0x04,  // 30 . Right ; D P E 0 3
+    0x39, 0x50, 0x30, 0x1F, 0x1A, 0x11, 0x0C, 0x03,  // 40 Space Down B S [ W - 2
+    0x2D, 0x4B, 0x2F, 0x1E, 0x35, 0x10, 0x0D, 0x02,  // 50 X Left V A / Q = 1
+    0x2C, 0x48, 0x2E, 0x3A, 0x1C, 0x0F, 0x0E, 0x29,  // 60 Z Up C Caps Enter Tab BS `
+    0x2A, 0x36, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,  // 70 LShift RShift F1..F6
+};
+
+static constexpr std::array<std::array<std::uint8_t, 5>, 2> default_joystick_keys = {{
+    {0x4C, 0x50, 0x4F, 0x51, 0x1D},  // keypad 5, 2, 1, 3; either Ctrl
+    {0xB5, 0x48, 0x47, 0x49, 0x4E},  // keypad slash only, 8, 7, 9; keypad plus
+}};
+
+// One "%x" conversion as the C library reads it: leading white space, an
+// optional sign and 0x prefix, at least one hex digit. Out-of-range values
+// saturate instead of wrapping, so they stay outside every table.
+static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& value)
+{
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    auto hex_at = [&](std::size_t i) { return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); };
+    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') && hex_at(at + 2))
+        at += 2;
+    if (!hex_at(at))
+        return false;
+    std::uint64_t v = 0;
+    for (; hex_at(at); ++at) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+        v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        if (v > 0xFFFFFFFFu)
+            v = 0x100000000u;
+    }
+    if (v > 0xFFFFFFFFu)
+        value = 0xFFFFFFFFu;
+    else
+        value = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// "%x %x\n": two numbers, then any white space.
+static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& first, std::uint32_t& second)
+{
+    if (!scan_hex(text, at, first) || !scan_hex(text, at, second))
+        return false;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return true;
+}
+
+void load_key_tables(const char* path)
+{
+    key_table.fill(0);
+    for (std::size_t i = 0; i < default_keys.size(); ++i)
+        key_table[2 * i] = default_keys[i];
+    joystick_keys = default_joystick_keys;
+
+    std::FILE* f = std::fopen(path, "r");
+    if (!f)
+        return;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, n);
+    std::fclose(f);
+
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at++];
+        if (c != 'K' && c != '1' && c != '2')
+            continue;
+        std::uint32_t first = 0, second = 0;
+        if (!scan_entry(text, at, first, second))
+            continue;
+        if (c == 'K') {
+            if (first <= 0xFF)
+                key_table[first] = static_cast<std::uint8_t>(second);
+        } else if (first <= 4) {
+            joystick_keys[c - '1'][first] = static_cast<std::uint8_t>(second);
+        }
+    }
+}
+
+void load_key_tables() { load_key_tables("remap.key"); }
+
+static bool pc_key_down(std::uint8_t code) { return code != 0 && host.key_down(code); }
+
+std::uint8_t key_lookup(std::uint8_t value)
+{
+    const bool down = pc_key_down(key_table[value & 0x7E]);
+    return static_cast<std::uint8_t>((value & 0x7F) | (down ? 0x00 : 0x80));
+}
+
+// A menu key that is still down when the frame loop comes back from the
+// request it posted (the key that closed the dialog, say) must not post the
+// request again: it is ignored until it has been seen up once.
+static bool request_posted = false;
+static std::array<bool, 3> ignored_until_up{};
+
+void reset_menu_keys()
+{
+    request_posted = false;
+    ignored_until_up.fill(false);
+}
+
+static void menu_keys()
+{
+    static constexpr std::uint8_t codes[3] = {pc_escape, pc_f9, pc_f10};
+    if (request_posted && menu_request == 0) {
+        request_posted = false;
+        for (int i = 0; i < 3; ++i)
+            ignored_until_up[i] = pc_key_down(codes[i]);
+    }
+    // The three tests always run in this order: a later key overwrites the
+    // request of an earlier one. The machine stands still while a key is held.
+    for (int i = 0; i < 3; ++i) {
+        if (!pc_key_down(codes[i])) {
+            ignored_until_up[i] = false;
+            continue;
+        }
+        if (ignored_until_up[i])
+            continue;
+        while (pc_key_down(codes[i]))
+            host.wait_key(codes[i]);
+        menu_request = i + 1;
+        request_posted = true;
+    }
+}
+
+void keyboard_sample()
+{
+    if (!key_tables_ready) {
+        load_key_tables();
+        key_tables_ready = true;
+    }
+    mouse_poll();
+    menu_keys();
+
+    system_pia.ORB = key_lookup(system_pia.ORB);
+    if (system_pia.CRB & 0x04)
+        io_page[0x7C1] = system_pia.ORB;
+
+    std::uint8_t directions = 0;
+    for (int n = 0; n < 4; ++n) {
+        directions |= pc_key_down(joystick_keys[0][n]) ? 0 : 1 << n;
+        directions |= pc_key_down(joystick_keys[1][n]) ? 0 : 0x10 << n;
+    }
+    game_pia.ORA = directions & mouse_held_lines();
+    io_page[0x7CC] = game_pia.ORA;
+
+    game_pia.ORB = static_cast<std::uint8_t>((pc_key_down(joystick_keys[0][4]) ? 0 : 0x40) |
+                                             (pc_key_down(joystick_keys[1][4]) ? 0 : 0x80));
+    io_page[0x7CD] = game_pia.ORB;
+}

@@ -1,10 +1,45 @@
 #pragma once
-// The MO6 keyboard matrix (64 keys read through port B of the system PIA)
-// and the two joysticks of the game PIA, played by the PC keyboard.
+// The MO6 keyboard matrix and the two joysticks, played by the PC keyboard.
+//
+// The monitor ROM scans the 64-key matrix through port B of the system PIA
+// (0xA7C1): it writes a key number into bits 1..6 and reads bit 7, which is 0
+// while that key is down. The joysticks hang on the game PIA: port A
+// (0xA7CC) carries the four directions of each stick (bits 0..3 stick 0: up,
+// down, left, right; bits 4..7 stick 1), port B (0xA7CD) the fire buttons in
+// bits 6 and 7; every line is active low.
+//
+// Host keys are named by PC key code: 0x01..0x7F a set-1 scan code, down
+// when either twin (plain or E0-prefixed) is down; 0x80..0xFF the E0-prefixed
+// key (code - 0x80) alone; 0x00 no key. The mapping is positional: a key
+// counts by where it sits, whatever its legend on the user's layout.
+#include <array>
 #include <cstdint>
 
-// Polls the host keys: the menu keys, the key line of port B and both
-// joystick ports. Called at every line start by the frame loop.
+// PC key code per MO6 key number (port B value with bits 0 and 7 cleared:
+// only the 64 even entries below 0x80 are ever consulted).
+extern std::array<std::uint8_t, 256> key_table;
+
+// Joystick slots: 0 up, 1 down, 2 left, 3 right, 4 fire.
+extern std::array<std::array<std::uint8_t, 5>, 2> joystick_keys;
+
+// Built once, by the first keyboard_sample.
+extern bool key_tables_ready;
+
+constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
+
+// Defaults, then "remap.key" from the current directory when it opens:
+// 'K' index code, '1' slot code, '2' slot code, numbers read as "%x %x".
+void load_key_tables();
+void load_key_tables(const char* path);
+
+// Polls the host keys: the menu keys (Escape, F9, F10 post menu_request 1,
+// 2, 3 once released), the key line of port B and both joystick ports.
+// Called at every line start and twice more per frame by the frame loop.
 void keyboard_sample();
-// Port B value with bit 7 replaced by the state of key (value & 0x7E).
+
+// Forgets which menu keys are being ignored until released.
+void reset_menu_keys();
+
+// Port B value with bit 7 replaced by the line of key (value & 0x7E): 0
+// while its PC key is down. io_write calls it on every port B data write.
 std::uint8_t key_lookup(std::uint8_t value);

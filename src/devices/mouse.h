@@ -1,4 +1,37 @@
 #pragma once
-// The mouse buttons on the game PIA's port A (bit 0 left, bit 1 right).
+// The mouse buttons. The host mouse reaches the MO6 only through its two
+// buttons, wired as active-low inputs of the game PIA's port A (0xA7CC):
+// bit 0 the left button, bit 1 the right one, the same lines as joystick 0's
+// up and down. The position is not passed on.
+//
+// The library reports button events on its own input thread; the host
+// queues them and the program thread applies them (mouse_poll, at every
+// keyboard sampling), so PIA state is only ever touched by the program
+// thread. A held button keeps its line low until it is released: the
+// per-line joystick sampling ANDs mouse_held_lines into port A. Detaching
+// (before a menu or the debugger) forgets the held buttons; the first
+// sampling after the request is served attaches the mouse again.
+#include <cstdint>
+
+// Event flags of the library's mouse callback.
+constexpr int mouse_left_down = 0x02, mouse_left_up = 0x04;
+constexpr int mouse_right_down = 0x08, mouse_right_up = 0x10;
+
+// The program's copy of the host keyboard LEDs (0x100 Scroll Lock, 0x200
+// Num Lock, 0x400 Caps Lock); mouse_reset only ever adds Num Lock.
+extern int keyboard_leds;
+extern bool mouse_attached;
+// Bits 0..1: the buttons held (1 while held), as last reported.
+extern int mouse_buttons;
+
+// Releases joystick 0's input lines, sets bit 7 of the game PIA's CRA,
+// lights Num Lock and attaches the mouse. Called by every machine_reset.
 void mouse_reset();
 void mouse_detach();
+// One button event: flags as above, buttons the library's mouse_b.
+void mouse_button_event(int flags, int buttons);
+// Applies the events the host queued since the last call; re-attaches the
+// mouse after a detach.
+void mouse_poll();
+// Port A with the lines of the held buttons low (inputs only), others 1.
+std::uint8_t mouse_held_lines();

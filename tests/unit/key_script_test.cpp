@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/key_script.h"
+#include "support.h"
+
+extern std::deque<int> console_key_queue;
+
+namespace {
+
+struct KeyScript : ::testing::Test {
+    void SetUp() override
+    {
+        null_keys_release_all();
+        console_key_queue.clear();
+    }
+    void TearDown() override
+    {
+        std::string error;
+        load_key_script_text("", "none", error);
+        console_key_queue.clear();
+    }
+};
+
+TEST_F(KeyScript, TwinsCountForPlainCodesOnly)
+{
+    null_key_press(0xC8);  // Up arrow
+    EXPECT_TRUE(null_key_down(0x48));
+    EXPECT_TRUE(null_key_down(0xC8));
+    null_keys_release_all();
+    null_key_press(0x48);  // keypad 8
+    EXPECT_TRUE(null_key_down(0x48));
+    EXPECT_FALSE(null_key_down(0xC8));
+    null_key_press(0x00);
+    EXPECT_FALSE(null_key_down(0x00));
+}
+
+TEST_F(KeyScript, KeyNames)
+{
+    const std::pair<const char*, int> names[] = {
+        {"RETURN", 0x1C}, {"enter", 0x1C}, {"Esc", 0x01}, {"F10", 0x44}, {"F12", 0x58},
+        {"A", 0x1E}, {"7", 0x08}, {"KP8", 0x48}, {"UP", 0xC8}, {"KP_SLASH", 0xB5},
+        {"SLASH", 0x35}, {"0x31", 0x31}, {"0xB5", 0xB5}, {"0x0", -1}, {"0x100", -1},
+        {"NOPE", -1}, {"", -1},
+    };
+    for (auto [name, code] : names)
+        EXPECT_EQ(key_code_by_name(name), code) << name;
+}
+
+// Key state at the start of each frame 0..n-1, as a string per frame of the
+// keys down among those asked about.
+std::vector<std::string> run(int frames, const std::vector<std::pair<char, std::uint8_t>>& watch)
+{
+    std::vector<std::string> seen;
+    for (int f = 0; f < frames; ++f) {
+        std::string s;
+        for (auto [letter, code] : watch)
+            if (null_key_down(code))
+                s += letter;
+        seen.push_back(s);
+        key_script_end_frame();
+    }
+    return seen;
+}
+
+TEST_F(KeyScript, PressReleaseTapByFrame)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("# a comment\n\n"
+                                     "1 press RETURN\n"
+                                     "3 release RETURN\n"
+                                     "  4 tap F10 A\n"
+                                     "+2 tap A\n"
+                                     "+0 press 0x31\n",
+                                     "script", error))
+        << error;
+    EXPECT_EQ(run(8, {{'R', 0x1C}, {'F', 0x44}, {'A', 0x1E}, {'N', 0x31}}),
+              (std::vector<std::string>{"", "R", "R", "", "FA", "", "AN", "N"}));
+}
+
+TEST_F(KeyScript, TypeHoldsEachKeyThreeFramesWithShiftForSymbols)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 type aB\"\n", "s", error)) << error;
+    EXPECT_EQ(run(18, {{'A', 0x1E}, {'B', 0x30}, {'S', 0x2A}, {'Q', 0x28}}),
+              (std::vector<std::string>{"A", "A", "A", "", "", "", "B", "B", "B", "", "", "", "SQ", "SQ",
+                                        "SQ", "", "", ""}));
+}
+
+TEST_F(KeyScript, ConsoleLinesQueueKeysForTheDebugger)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 console p1234\\n\n2 console q\\e\\\\\n", "s", error)) << error;
+    EXPECT_EQ(console_key_queue, (std::deque<int>{'p', '1', '2', '3', '4', '\r'}));
+    key_script_end_frame();
+    key_script_end_frame();
+    EXPECT_EQ(console_key_queue, (std::deque<int>{'p', '1', '2', '3', '4', '\r', 'q', 27, '\\'}));
+}
+
+TEST_F(KeyScript, WaitBringsTheNextEventsForwardThenReleasesEverything)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 press ESC SPACE\n50 release ESC\n", "s", error));
+    key_script_wait();
+    EXPECT_FALSE(null_key_down(0x01));
+    EXPECT_TRUE(null_key_down(0x39));
+    EXPECT_EQ(key_script_pending(), 0);
+    key_script_wait();
+    EXPECT_FALSE(null_key_down(0x39));
+}
+
+TEST_F(KeyScript, BadLinesNameTheFileAndLine)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"1 press RETURN\nten press A\n", "s:2: expected a frame number, found \"ten\""},
+        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console)"},
+        {"1 press FOO\n", "s:1: unknown key \"FOO\""},
+        {"1 press\n", "s:1: no key to press"},
+        {"1\n", "s:1: expected press, release, tap, type or console"},
+        {"-1 tap A\n", "s:1: expected a frame number, found \"-1\""},
+        {"1 type caf\xe9\n", "s:1: cannot type '\xe9'"},
+        {"1 type\n", "s:1: nothing to type"},
+        {"1 console a\\q\n", "s:1: bad escape in \"a\\q\" (use \\n, \\e, \\t or \\\\)"},
+    };
+    for (auto [text, message] : bad) {
+        std::string error;
+        EXPECT_FALSE(load_key_script_text(text, "s", error)) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/keys.txt", std::string("0 tap RETURN\n5 smash F10\n"));
+    const RunResult r = run_mo6box({"--headless", "--keys", dir + "/keys.txt", "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mo6box: " + dir + "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console)\n");
+    EXPECT_EQ(r.out, "");
+    const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "mo6box: " + dir + "/none.txt: cannot read the key script\n");
+}
+
+}  // namespace

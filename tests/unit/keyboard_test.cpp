@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/frame.h"
+#include "devices/keyboard.h"
+#include "memory/io_registers.h"
+#include "memory/pages.h"
+#include "platform/key_script.h"
+#include "support.h"
+
+namespace {
+
+struct Keyboard : ::testing::Test {
+    void SetUp() override
+    {
+        fresh_machine();
+        reset_io_registers();
+        null_keys_release_all();
+        reset_menu_keys();
+        std::string error;
+        ASSERT_TRUE(load_key_script_text("", "none", error));
+        load_key_tables("/nonexistent/remap.key");
+        key_tables_ready = true;
+    }
+};
+
+std::uint8_t cell_of(std::uint32_t address) { return static_cast<std::uint8_t>(io_page[address & 0xFFF]); }
+
+TEST_F(Keyboard, NKeyDrivesTheKeyLineForEveryPortBValueOfKeyZero)
+{
+    system_pia.CRB = 0x04;
+    for (std::uint8_t v : {0x00, 0x01, 0x80, 0x81}) {
+        system_pia.ORB = v;
+        null_key_press(0x31);
+        keyboard_sample();
+        EXPECT_EQ(system_pia.ORB, v & 0x7F) << int(v);
+        EXPECT_EQ(cell_of(0xA7C1), v & 0x7F) << int(v);
+        null_key_release(0x31);
+        keyboard_sample();
+        EXPECT_EQ(system_pia.ORB, v | 0x80) << int(v);
+        EXPECT_EQ(cell_of(0xA7C1), v | 0x80) << int(v);
+    }
+}
+
+TEST_F(Keyboard, KeyLineReachesTheCellOnlyWhileCrbSelectsTheDataRegister)
+{
+    system_pia.CRB = 0x00;
+    system_pia.DDRB = 0x7E;
+    io_page[0x7C1] = 0x7E;
+    system_pia.ORB = 0x00;
+    null_key_press(0x31);
+    keyboard_sample();
+    EXPECT_EQ(system_pia.ORB, 0x00);
+    EXPECT_EQ(cell_of(0xA7C1), 0x7E);
+}
+
+TEST_F(Keyboard, KeyLookupKeepsBitsZeroToSixAndAnswersAtOnce)
+{
+    null_key_press(0x1E);  // A: MO6 key 0x56
+    EXPECT_EQ(key_lookup(0x57), 0x57);
+    EXPECT_EQ(key_lookup(0xD7), 0x57);
+    EXPECT_EQ(key_lookup(0x58), 0xD8);
+    EXPECT_EQ(key_lookup(0x00), 0x80);
+}
+
+TEST_F(Keyboard, KeyTwentyTwoIsNeverDownWithTheDefaults)
+{
+    for (int c = 1; c < 256; ++c)
+        null_key_press(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(key_lookup(0x22) & 0x80, 0x80);
+    EXPECT_EQ(key_lookup(0x20) & 0x80, 0x00);
+}
+
+// Host key pressed -> which MO6 keys read down, and the two joystick ports.
+struct HostKeyCase {
+    const char* what;
+    std::uint8_t code;
+    std::vector<std::uint8_t> mo6_keys;
+    std::uint8_t joystick_a, joystick_b;
+};
+
+TEST_F(Keyboard, HostKeysPressMatrixKeysAndJoystickLines)
+{
+    const HostKeyCase cases[] = {
+        {"nothing", 0x00, {}, 0xFF, 0xC0},
+        {"Down arrow", 0xD0, {0x42}, 0xFD, 0xC0},
+        {"keypad 2", 0x50, {0x42}, 0xFD, 0xC0},
+        {"Up arrow", 0xC8, {0x62}, 0xDF, 0xC0},
+        {"keypad 8", 0x48, {0x62}, 0xDF, 0xC0},
+        {"keypad slash", 0xB5, {0x58}, 0xEF, 0xC0},
+        {"main slash", 0x35, {0x58}, 0xFF, 0xC0},
+        {"keypad 5", 0x4C, {}, 0xFE, 0xC0},
+        {"Home", 0xC7, {}, 0xBF, 0xC0},
+        {"Page Down", 0xD1, {}, 0xF7, 0xC0},
+        {"right Ctrl", 0x9D, {}, 0xFF, 0x80},
+        {"keypad plus", 0x4E, {}, 0xFF, 0x40},
+        {"Space", 0x39, {0x40}, 0xFF, 0xC0},
+        {"Delete", 0xD3, {0x02}, 0xFF, 0xC0},
+    };
+    for (const HostKeyCase& c : cases) {
+        null_keys_release_all();
+        if (c.code)
+            null_key_press(c.code);
+        game_pia.ORB = 0x3F;
+        keyboard_sample();
+        for (int k = 0; k < 0x80; k += 2) {
+            const bool expected = std::find(c.mo6_keys.begin(), c.mo6_keys.end(), k) != c.mo6_keys.end();
+            EXPECT_EQ((key_lookup(static_cast<std::uint8_t>(k)) & 0x80) == 0, expected) << c.what << " key " << k;
+        }
+        EXPECT_EQ(game_pia.ORA, c.joystick_a) << c.what;
+        EXPECT_EQ(cell_of(0xA7CC), c.joystick_a) << c.what;
+        EXPECT_EQ(game_pia.ORB, c.joystick_b) << c.what;
+        EXPECT_EQ(cell_of(0xA7CD), c.joystick_b) << c.what;
+    }
+}
+
+TEST_F(Keyboard, JoystickPortsAreWrittenWhateverTheControlRegistersSelect)
+{
+    game_pia.CRA = 0x00;  // port A address shows DDRA
+    game_pia.DDRA = 0x12;
+    game_pia.CRB = 0x00;
+    io_page[0x7CC] = 0x12;
+    io_page[0x7CD] = 0x3F;
+    null_key_press(0x4F);  // keypad 1: joystick 0 left
+    keyboard_sample();
+    EXPECT_EQ(cell_of(0xA7CC), 0xFB);
+    EXPECT_EQ(cell_of(0xA7CD), 0xC0);
+}
+
+TEST_F(Keyboard, MenuKeysWaitForTheReleaseAndTheLastOneWins)
+{
+    std::string error;
+    // Escape and F10 together, Escape let go first.
+    ASSERT_TRUE(load_key_script_text("0 press ESC F10\n1 release ESC\n2 release F10\n", "s", error));
+    keyboard_sample();
+    EXPECT_EQ(menu_request, 3);
+    EXPECT_FALSE(null_key_down(0x01));
+    EXPECT_FALSE(null_key_down(0x44));
+    EXPECT_EQ(key_script_pending(), 0);
+}
+
+TEST_F(Keyboard, EachMenuKeyPostsItsRequest)
+{
+    const std::pair<std::uint8_t, int> keys[] = {{0x01, 1}, {0x43, 2}, {0x44, 3}, {0xC4, 3}};
+    for (auto [code, request] : keys) {
+        reset_menu_keys();
+        menu_request = 0;
+        null_key_press(code);
+        keyboard_sample();  // the null host lets go when no script is left
+        EXPECT_EQ(menu_request, request) << int(code);
+    }
+}
+
+TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
+{
+    null_key_press(0x01);
+    keyboard_sample();
+    ASSERT_EQ(menu_request, 1);
+    menu_request = 0;  // the frame loop served it; Escape closed the menu
+    null_key_press(0x01);
+    keyboard_sample();
+    EXPECT_EQ(menu_request, 0);
+    EXPECT_TRUE(null_key_down(0x01));
+    null_key_release(0x01);
+    keyboard_sample();
+    null_key_press(0x01);
+    keyboard_sample();
+    EXPECT_EQ(menu_request, 1);
+}
+
+// remap.key files: which entries differ from the defaults afterwards.
+struct Override {
+    char table;  // 'K', '1' or '2'
+    int index;
+    std::uint8_t code;
+};
+
+struct RemapCase {
+    const char* what;
+    const char* text;
+    std::vector<Override> changes;
+};
+
+TEST_F(Keyboard, RemapFiles)
+{
+    load_key_tables("/nonexistent/remap.key");
+    const auto default_keys = key_table;
+    const auto default_joysticks = joystick_keys;
+    const RemapCase cases[] = {
+        {"empty file", "", {}},
+        {"one entry", "K 58 1b\n", {{'K', 0x58, 0x1B}}},
+        {"0x prefixes, no final newline", "K 0x22 0x58", {{'K', 0x22, 0x58}}},
+        {"joystick 1 up", "2 0 4a\n", {{'2', 0, 0x4A}}},
+        {"joystick 0 fire", "1 4 39\n", {{'1', 4, 0x39}}},
+        {"bad slot", "1 5 39\n", {}},
+        {"index past the table", "K 100 12\n", {}},
+        {"negative index", "K -2 12\n", {}},
+        {"odd and high indexes are stored", "K 81 41\nK 3 41\n", {{'K', 0x81, 0x41}, {'K', 0x03, 0x41}}},
+        {"low byte of the code", "K 10 1234\n", {{'K', 0x10, 0x34}}},
+        {"garbage", "hello world, ? #!\n\x01\xff\n", {}},
+        {"letters inside a line", "note: K 10 20 and more\n", {{'K', 0x10, 0x20}}},
+        {"entry inside a word", "xxK 22 58yy", {{'K', 0x22, 0x58}}},
+        {"lower-case k is no entry, the 1 after it is", "k 10 20\n", {{'1', 0, 0x20}}},
+        {"missing second number", "K 10\n", {}},
+        {"numbers that do not parse", "K zz 10\n", {}},
+        {"two entries on one line", "K 58 1b K 5a 10\n", {{'K', 0x58, 0x1B}, {'K', 0x5A, 0x10}}},
+        {"entries across lines", "K\n58\n\n1b\n", {{'K', 0x58, 0x1B}}},
+        {"white space and CRLF", "  K\t6\t 2a\r\n2 4 1d\r\n", {{'K', 0x06, 0x2A}, {'2', 4, 0x1D}}},
+    };
+    const std::string dir = temp_dir();
+    for (const RemapCase& c : cases) {
+        const std::string path = dir + "/remap.key";
+        write_file(path, std::string(c.text));
+        load_key_tables(path.c_str());
+        auto keys = default_keys;
+        auto joysticks = default_joysticks;
+        for (const Override& o : c.changes) {
+            if (o.table == 'K')
+                keys[o.index] = o.code;
+            else
+                joysticks[o.table - '1'][o.index] = o.code;
+        }
+        EXPECT_EQ(key_table, keys) << c.what;
+        EXPECT_EQ(joystick_keys, joysticks) << c.what;
+    }
+}
+
+TEST_F(Keyboard, RemappedKeysTakeEffectAndHighIndexesNever)
+{
+    const std::string path = temp_dir() + "/remap.key";
+    write_file(path, std::string("K 22 58\nK 81 41\n"));
+    load_key_tables(path.c_str());
+    null_key_press(0x58);  // F12
+    EXPECT_EQ(key_lookup(0x22) & 0x80, 0);
+    null_keys_release_all();
+    null_key_press(0x41);  // F7, stored at 0x81 only
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(key_lookup(static_cast<std::uint8_t>(v)) & 0x80, 0x80) << v;
+}
+
+TEST_F(Keyboard, FirstSampleReadsRemapKeyFromTheCurrentDirectoryOnce)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/remap.key", std::string("K 22 58\n"));
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof previous));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    key_tables_ready = false;
+    keyboard_sample();
+    write_file(dir + "/remap.key", std::string("K 22 57\n"));
+    keyboard_sample();
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(key_tables_ready);
+    EXPECT_EQ(key_table[0x22], 0x58);
+}
+
+}  // namespace

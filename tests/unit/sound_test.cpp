@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/options.h"
+#include "cpu/cpu_state.h"
+#include "devices/sound.h"
+#include "devices/wav_writer.h"
+#include "platform/host.h"
+#include "support.h"
+
+namespace {
+
+struct Sound : ::testing::Test {
+    void SetUp() override
+    {
+        fresh_machine();
+        reset_sound();
+        sound_on = true;
+    }
+    void TearDown() override { sound_on = false; }
+};
+
+// The samples of the block just written.
+std::vector<int> last_block()
+{
+    const auto* p = &sound.samples[static_cast<std::size_t>(sound.write_block) * block_samples];
+    return std::vector<int>(p, p + block_samples);
+}
+
+void clear_events() { sound.events.fill(empty_event); }
+
+TEST_F(Sound, BuzzerStepThroughTheEightSampleSum)
+{
+    clear_events();
+    sound.converter_idle = 200;
+    sound.events[0] = buzzer_high_event;
+    fill_sound_block();
+    const std::vector<int> first = last_block();
+    EXPECT_EQ(first[0], 23);
+    for (int s = 1; s < 7; ++s)
+        EXPECT_EQ(first[s], (31 * (s + 1) + 62) >> 2) << s;
+    for (int s = 7; s < 200; ++s)
+        ASSERT_EQ(first[s], 77) << s;
+    fill_sound_block();
+    for (int s : last_block())
+        ASSERT_EQ(s, 45);  // from the 201st sample after the event
+}
+
+TEST_F(Sound, ConverterStepThroughTheTwoSampleSum)
+{
+    clear_events();
+    sound.buzzer_idle = 200;
+    sound.events[0] = 0x80 | 0x3F;
+    fill_sound_block();
+    const std::vector<int> first = last_block();
+    EXPECT_EQ(first[0], 45);
+    for (int s = 1; s < 200; ++s)
+        ASSERT_EQ(first[s], 61) << s;
+    fill_sound_block();
+    for (int s : last_block())
+        ASSERT_EQ(s, (120 + 62) >> 2);
+}
+
+TEST_F(Sound, FirstFrameAfterStartMixesEverySlotAsConverterValueOne)
+{
+    EXPECT_EQ(sound.events[0], 1u);
+    fill_sound_block();
+    EXPECT_EQ(sound.write_block, 1);
+    for (int s : last_block())
+        ASSERT_EQ(s, 0);  // (0 buzzer + 1 + 1) >> 2
+    EXPECT_EQ(sound.converter_level, 1);
+    fill_sound_block();
+    const std::vector<int> second = last_block();
+    for (int s = 0; s < 199; ++s)
+        ASSERT_EQ(second[s], (120 + 2) >> 2) << s;
+    EXPECT_EQ(second[199], 45);
+}
+
+TEST_F(Sound, SoundOffWritesSilentBlocksAndEmptiesTheSlots)
+{
+    sound_on = false;
+    sound.events.fill(buzzer_high_event);
+    fill_sound_block();
+    for (int s : last_block())
+        ASSERT_EQ(s, 0);
+    EXPECT_EQ(sound.events[199], empty_event);
+    EXPECT_EQ(sound.events[200], buzzer_high_event);
+    EXPECT_EQ(sound.buzzer_level, 0);
+    EXPECT_EQ(sound.samples[0], 0x7F);  // other blocks untouched
+}
+
+TEST_F(Sound, EventsLandInTheirHundredCycleSlotAndTheLastWriteWins)
+{
+    clear_events();
+    for (std::uint32_t t = 0; t < 19968; t += 50) {
+        frame_cycles = t;
+        post_sound_event((t / 50) & 1 ? buzzer_high_event : buzzer_low_event);
+    }
+    for (int slot = 0; slot < 200; ++slot)
+        ASSERT_EQ(sound.events[slot], buzzer_high_event) << slot;
+    frame_cycles = 25050;  // an overshoot past the frame wraps round the slots
+    post_sound_event(0x85);
+    EXPECT_EQ(sound.events[0], 0x85u);
+}
+
+std::vector<int> positions;
+
+TEST_F(Sound, VoiceIsPutFourBlocksBehindEveryFourthFrame)
+{
+    positions.clear();
+    host.sound_position = [](int p) { positions.push_back(p); };
+    for (int frame = 0; frame < 16; ++frame) {
+        fill_sound_block();
+        sync_sound_voice();
+    }
+    EXPECT_EQ(positions, (std::vector<int>{0, 800, 0, 800}));
+    sound_on = false;
+    positions.clear();
+    for (int frame = 0; frame < 8; ++frame) {
+        fill_sound_block();
+        sync_sound_voice();
+    }
+    EXPECT_TRUE(positions.empty());
+}
+
+unsigned rested = 0;
+
+TEST_F(Sound, SilenceFillsTheLoopWithTheMiddleAndPauses)
+{
+    rested = 0;
+    host.rest = [](unsigned ms) { rested += ms; };
+    for (bool on : {true, false}) {
+        sound_on = on;
+        sound.samples.fill(3);
+        sound.events.fill(buzzer_high_event);
+        const int block = sound.write_block;
+        silence_sound();
+        EXPECT_EQ(sound.write_block, (block + 1) % 8);
+        for (auto s : sound.samples)
+            ASSERT_EQ(s, 0x7F);
+        for (auto e : sound.events)
+            ASSERT_EQ(e, empty_event);
+    }
+    EXPECT_EQ(rested, 600u);
+}
+
+TEST_F(Sound, StartWithoutDeviceStaysSilentUnlessASoundFileIsAsked)
+{
+    sound_on = false;
+    start_sound();
+    EXPECT_FALSE(sound_on);
+    EXPECT_EQ(sound.samples[1599], 0x7F);
+    EXPECT_EQ(sound.events[249], 1u);
+
+    const std::string path = temp_dir() + "/out.wav";
+    options.wav = path;
+    start_sound();
+    options.wav.clear();
+    EXPECT_TRUE(sound_on);
+    for (int i = 0; i < 3; ++i)
+        fill_sound_block();
+    close_wav();
+    const std::string wav = read_file(path);
+    ASSERT_EQ(wav.size(), 44u + 600u);
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(wav[at]) |
+                                          static_cast<unsigned char>(wav[at + 1]) << 8 |
+                                          static_cast<unsigned char>(wav[at + 2]) << 16 |
+                                          static_cast<unsigned char>(wav[at + 3]) << 24);
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), 36u + 600u);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u32(20), 0x00010001u);  // PCM, mono
+    EXPECT_EQ(u32(24), 10000u);
+    EXPECT_EQ(u32(28), 10000u);
+    EXPECT_EQ(u32(32), 0x00080001u);  // one byte a frame, 8 bits
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), 600u);
+    for (int s = 0; s < 200; ++s)
+        ASSERT_EQ(wav[44 + s], 0) << s;  // the first block after start
+}
+
+}  // namespace
