@@ -222,7 +222,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
                             : "unknown action \"" + verb + "\" (press, release, tap, type, console)";
         return false;
     }
-    std::istringstream names(rest);
+    std::istringstream names(rest.substr(0, rest.find('#')));
     std::string name;
     int count = 0;
     while (names >> name) {

@@ -71,7 +71,7 @@ TEST_F(KeyScript, PressReleaseTapByFrame)
     ASSERT_TRUE(load_key_script_text("# a comment\n\n"
                                      "1 press RETURN\n"
                                      "3 release RETURN\n"
-                                     "  4 tap F10 A\n"
+                                     "  4 tap F10 A # menu and a letter\n"
                                      "+2 tap A\n"
                                      "+0 press 0x31\n",
                                      "script", error))
