@@ -1,26 +1,39 @@
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "support.h"
 
-extern std::deque<int> console_key_queue;
-
 namespace {
+
+void drain_console_keys()
+{
+    int key = 0;
+    while (console_take_queued_key(key)) {
+    }
+}
+
+std::vector<int> console_keys_queued()
+{
+    std::vector<int> keys;
+    for (int key = 0; console_take_queued_key(key);)
+        keys.push_back(key);
+    return keys;
+}
 
 struct KeyScript : ::testing::Test {
     void SetUp() override
     {
         null_keys_release_all();
-        console_key_queue.clear();
+        drain_console_keys();
     }
     void TearDown() override
     {
         std::string error;
         load_key_script_text("", "none", error);
-        console_key_queue.clear();
+        drain_console_keys();
     }
 };
 
@@ -93,10 +106,11 @@ TEST_F(KeyScript, ConsoleLinesQueueKeysForTheDebugger)
 {
     std::string error;
     ASSERT_TRUE(load_key_script_text("0 console p1234\\n\n2 console q\\e\\\\\n", "s", error)) << error;
-    EXPECT_EQ(console_key_queue, (std::deque<int>{'p', '1', '2', '3', '4', '\r'}));
+    EXPECT_EQ(console_keys_queued(), (std::vector<int>{'p', '1', '2', '3', '4', '\r'}));
     key_script_end_frame();
+    EXPECT_TRUE(console_queue_empty());
     key_script_end_frame();
-    EXPECT_EQ(console_key_queue, (std::deque<int>{'p', '1', '2', '3', '4', '\r', 'q', 27, '\\'}));
+    EXPECT_EQ(console_keys_queued(), (std::vector<int>{'q', 27, '\\'}));
 }
 
 TEST_F(KeyScript, WaitBringsTheNextEventsForwardThenReleasesEverything)
