@@ -1,6 +1,45 @@
 #pragma once
-// The tape recorder: the monitor's bit-reading routine at 0xF3FD is replaced
-// by a trap whose service serves the bits of a K7 image.
+// The tape recorder. Its signal is not modelled: start-up patches the
+// monitor's bit-reading routine at 0xF3FD into the trap opcode 0x02 followed
+// by RTS, and the trap's service hands the routine the next bit of a K7
+// image in the form the routine itself delivers it: A = 0xFF for a 1-bit and
+// 0x00 for a 0-bit, the bit shifted into the byte being assembled at 0x2045.
+// A K7 image is that raw bit stream, the most significant bit of each byte
+// first, with no header: leaders, sync bytes and blocks are whatever the ROM
+// reads and checks. Tapes are only played, never recorded.
+#include <cstdint>
+#include <cstdio>
 
-// The service of trap opcode 0x02; acts only when PC = 0xF3FE.
+#include "devices/image_file.h"
+
+struct TapeState {
+    std::FILE *file = nullptr;     // the inserted image, read-only; none at start
+    std::uint8_t current_byte = 0; // the tape byte whose bits are being served
+    std::uint8_t bit_mask = 0;     // 0x80 .. 0x01 within it; 0: fetch the next byte
+};
+
+extern TapeState tape;
+
+// Where the file chooser starts and what it last returned: "./k7/" when that
+// directory exists at the first opening, else ".".
+extern PathBuffer tape_path;
+
+// The objects of the cassette dialog that close it.
+constexpr int cassette_play = 2, cassette_rewind = 3, cassette_record = 4, cassette_back = 5;
+
+// The service of trap opcode 0x02: acts only when PC = 0xF3FE (the opcode
+// came from 0xF3FD). No cycles of its own.
 void cassette_read_bit();
+
+// Closes the inserted tape, if any, then opens path; with a file that cannot
+// be opened no tape is inserted, the old one stays closed, and the result is
+// false. The next bit served is the new tape's first.
+bool insert_tape(const char *path);
+// Back to the first bit of the tape; nothing without a tape.
+void rewind_tape();
+void close_tape();
+
+// What the dialog's closing object does (-1: Escape).
+void cassette_action(int result);
+// Runs the cassette dialog from the main menu, then its action.
+void cassette_dialog();

@@ -1,4 +1,65 @@
 #include "ui/menus.h"
 
-void main_menu() {}
-void options_menu() {}
+#include "core/frame.h"
+#include "core/session.h"
+#include "cpu/cpu_state.h"
+#include "devices/cassette.h"
+#include "devices/memo5.h"
+#include "devices/sound.h"
+#include "memory/pages.h"
+#include "ui/dialogs.h"
+
+void main_menu_action(int result)
+{
+    switch (result) {
+    case main_tape:
+        cassette_dialog();
+        break;
+    case main_cartridge:
+        load_memo5();
+        break;
+    case main_options:
+        options_menu();
+        break;
+    case main_quit:
+        close_tape();
+        end_program(0);
+    default:
+        break; // RETOUR, Escape
+    }
+}
+
+void main_menu()
+{
+    main_menu_action(run_dialog(DialogId::Main));
+    redraw_pending = true;
+}
+
+void prepare_options_dialog()
+{
+    select_object(DialogId::Options, options_exact, frame_pacing);
+    select_object(DialogId::Options, options_fast, !frame_pacing);
+    select_object(DialogId::Options, options_sound, sound_on);
+    select_object(DialogId::Options, options_silent, !sound_on);
+}
+
+void options_menu_action(int result)
+{
+    frame_pacing = object_selected(DialogId::Options, options_exact);
+    sound_on = object_selected(DialogId::Options, options_sound);
+    if (result == options_restart) {
+        // The reset vector of the monitor bank in use, and nothing else: the
+        // program restarts with every register, flag and cell as it was.
+        const cell *monitor = page_table[15];
+        cpu_state.PC = (monitor[0xFFE] & 0xFF) << 8 | (monitor[0xFFF] & 0xFF);
+    } else if (result == options_hard_reset) {
+        machine_reset();
+    }
+    redraw_pending = true;
+}
+
+void options_menu()
+{
+    prepare_options_dialog();
+    options_menu_action(run_dialog(DialogId::Options));
+}

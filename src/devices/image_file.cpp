@@ -1,0 +1,35 @@
+#include "devices/image_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::FILE *open_image(const char *path)
+{
+    std::FILE *f = std::fopen(path, "rb");
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        f = nullptr;
+        errno = EISDIR;
+    }
+    return f;
+}
+
+void set_default_path(PathBuffer &path, const char *dir)
+{
+    if (path[0] != '\0')
+        return;
+    struct stat st;
+    if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && std::strlen(dir) + 2 <= path.size())
+        std::snprintf(path.data(), path.size(), "%s/", dir);
+    else
+        std::strcpy(path.data(), ".");
+}
+
+void remember_path(PathBuffer &path, const char *chosen)
+{
+    if (std::strlen(chosen) < path.size())
+        std::strcpy(path.data(), chosen);
+}

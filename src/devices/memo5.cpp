@@ -1,0 +1,29 @@
+#include "devices/memo5.h"
+
+#include "core/frame.h"
+#include "memory/pages.h"
+#include "ui/dialogs.h"
+
+PathBuffer cartridge_path{};
+
+bool load_memo5_file(const char *path)
+{
+    redraw_pending = true;
+    std::FILE *f = open_image(path);
+    if (!f)
+        return false;
+    for (int i = 0; i < memo5_size; ++i) {
+        const int c = std::fgetc(f);
+        cartridge_bank[i] = c == EOF ? 0xFF : static_cast<cell>(c);
+    }
+    std::fclose(f);
+    return true;
+}
+
+void load_memo5()
+{
+    set_default_path(cartridge_path, "./memo5");
+    if (choose_file("Choisissez votre MEMO5", cartridge_path.data(), path_size, "M5"))
+        load_memo5_file(cartridge_path.data());
+    redraw_pending = true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// MEMO5 cartridges: a ROM of 8 KB plugged into the cartridge area. Its image
+// goes into cartridge_bank cells 0..8191, seen at 0xB000.. when the
+// cartridge-area selection of the memory map shows the bank (selector 4:
+// 0xB000..0xCFFF; selectors 0 and 2: the first 4 KB at 0xB000..0xBFFF).
+// Cells 8192..16383 are never loaded and keep their start-up 0. Loading is the
+// whole of the emulation: the processor can never write the bank.
+#include "devices/image_file.h"
+
+constexpr int memo5_size = 8192;
+
+// Where the chooser starts: "./memo5/" when that directory exists at the
+// first load, else "."; then the last path chosen.
+extern PathBuffer cartridge_path;
+
+// Copies the first 8192 bytes of the image into cells 0..8191 (0xFF past the
+// end of a short file), straight into the cells: no processor store, no
+// render, no reset. False, with the bank untouched, when the file cannot be
+// opened. Sets redraw_pending either way.
+bool load_memo5_file(const char *path);
+
+// The main menu's "Mémo 5..." choice: the file chooser, then the load.
+void load_memo5();

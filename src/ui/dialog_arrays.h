@@ -1,0 +1,12 @@
+#pragma once
+// The DIALOG arrays of the three dialogs, for the ui/ files that run them.
+// Includes the library: only ui/ includes this header.
+#include <allegro.h>
+
+#include "ui/dialogs.h"
+
+extern DIALOG main_dialog[];
+extern DIALOG options_dialog[];
+extern DIALOG cassette_dialog_objects[];
+
+DIALOG *dialog_of(DialogId id);

@@ -1,0 +1,92 @@
+// The dialog arrays, object by object. Texts are Latin-1 (the dialogs run
+// with the library's 8-bit text format) with "&" before the shortcut letter,
+// which the key field repeats in lower case. Every object is drawn in
+// palette index 19 on index 20; disabled objects (the frames, the disk
+// button) in the GUI's middle colour, index 8. The d_yield_proc object at
+// the end of each array lets an idle dialog give the processor away.
+#include <allegro.h>
+
+#include "ui/dialog_arrays.h"
+
+namespace
+{
+
+// The library takes texts as void*; it never writes them.
+constexpr void *text(const char *s)
+{
+    return const_cast<char *>(s);
+}
+
+constexpr int fg = 19, bg = 20;
+constexpr const char *title = "MO6BOX " MO6_VERSION;
+
+} // namespace
+
+// clang-format off
+DIALOG main_dialog[] = {
+    // proc               x    y    w    h    fg  bg  key  flags       d1 d2 dp
+    {d_shadow_box_proc,  20,  10, 280, 180, fg, bg, 0,   D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
+    {d_ctext_proc,      160,  20,   0,   0, fg, bg, 0,   0,          0, 0, text(title), nullptr, nullptr},
+    {d_ctext_proc,      160,  30,   0,   0, fg, bg, 0,   0,          0, 0, text("\xC9mulateur de l'ordinateur MO6"), nullptr, nullptr},
+    {d_ctext_proc,      160,  40,   0,   0, fg, bg, 0,   0,          0, 0, text("Logiciel libre, C++20 et Allegro 4"), nullptr, nullptr},
+    {d_button_proc,      30,  60, 260,  16, fg, bg, 'd', D_DISABLED, 0, 0, text("&Disquettes..."), nullptr, nullptr},
+    {d_button_proc,      30,  84, 260,  16, fg, bg, 'k', D_EXIT,     0, 0, text("&K7..."), nullptr, nullptr},
+    {d_button_proc,      30, 108, 260,  16, fg, bg, 'm', D_EXIT,     0, 0, text("&M\xE9mo 5..."), nullptr, nullptr},
+    {d_button_proc,      30, 132, 260,  16, fg, bg, 'o', D_EXIT,     0, 0, text("&Options && RESET..."), nullptr, nullptr},
+    {d_button_proc,      30, 170, 126,  16, fg, bg, 'q', D_EXIT,     0, 0, text("&QUITTER"), nullptr, nullptr},
+    {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+    {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+};
+
+DIALOG options_dialog[] = {
+    // proc               x    y    w    h    fg  bg  key  flags       d1 d2 dp
+    {d_shadow_box_proc,  20,  10, 280, 180, fg, bg, 0,   D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
+    {d_ctext_proc,      160,  20,   0,   0, fg, bg, 0,   0,          0, 0, text(title), nullptr, nullptr},
+    {d_ctext_proc,      160,  30,   0,   0, fg, bg, 0,   0,          0, 0, text("Menu des comm/options avanc\xE9" "es"), nullptr, nullptr},
+    {d_button_proc,      30,  40, 260,  16, fg, bg, 'r', D_EXIT,     0, 0, text("&R\xE9initialiser le MO6"), nullptr, nullptr},
+    {d_button_proc,      30,  64, 260,  16, fg, bg, 'h', D_EXIT,     0, 0, text("RESET &hard"), nullptr, nullptr},
+    {d_radio_proc,       30,  88, 126,  16, fg, bg, 'e', 0,          1, 0, text("Vitesse &exacte"), nullptr, nullptr},
+    {d_radio_proc,      166,  88, 126,  16, fg, bg, 'd', 0,          1, 0, text("a &donf..."), nullptr, nullptr},
+    {d_radio_proc,       30, 112, 126,  16, fg, bg, 's', 0,          2, 0, text("&son"), nullptr, nullptr},
+    {d_radio_proc,      166, 112, 126,  16, fg, bg, 'p', 0,          2, 0, text("&pas de son"), nullptr, nullptr},
+    {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+    {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+};
+
+DIALOG cassette_dialog_objects[] = {
+    // proc               x    y    w    h    fg  bg  key  flags       d1 d2 dp
+    {d_shadow_box_proc,  20,  10, 280, 180, fg, bg, 0,   D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
+    {d_ctext_proc,      160,  30,   0,   0, fg, bg, 0,   0,          0, 0, text("Gestion des cassettes"), nullptr, nullptr},
+    {d_button_proc,      30,  50, 260,  16, fg, bg, 'l', D_EXIT,     0, 0, text("Mettre une K7 en &lecture"), nullptr, nullptr},
+    {d_button_proc,      30,  74, 260,  16, fg, bg, 'r', D_EXIT,     0, 0, text("&Rembobiner la K7 en lecture"), nullptr, nullptr},
+    {d_button_proc,      30, 116, 260,  16, fg, bg, 'e', D_EXIT,     0, 0, text("Mettre une K7 en &enregistrement"), nullptr, nullptr},
+    {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+    {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
+};
+// clang-format on
+
+DIALOG *dialog_of(DialogId id)
+{
+    switch (id) {
+    case DialogId::Main:
+        return main_dialog;
+    case DialogId::Options:
+        return options_dialog;
+    case DialogId::Cassette:
+        return cassette_dialog_objects;
+    }
+    return main_dialog;
+}
+
+bool object_selected(DialogId id, int object)
+{
+    return dialog_of(id)[object].flags & D_SELECTED;
+}
+
+void select_object(DialogId id, int object, bool on)
+{
+    dialog_of(id)[object].flags = on ? D_SELECTED : 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The emulator's three dialogs (main menu, options, cassette) and the
+// library's file chooser, reached through two hooks that carry no library
+// header, so that the menu and device logic runs, and is tested, without a
+// window. The dialogs themselves are the GUI library's DIALOG arrays, drawn
+// over the emulated picture in its own palette indexes (dialog_frame.cpp).
+#include <cstddef>
+#include <cstdint>
+
+enum class DialogId : std::uint8_t { Main, Options, Cassette };
+
+// Runs a dialog as a pop-up: the keyboard buffer emptied, GUI colours 19 and
+// 20, the picture under the dialog put back when it closes. Returns the index
+// of the object that closed it, or -1 for Escape. A headless run has no
+// dialog: every dialog closes at once, as with Escape.
+extern int (*run_dialog)(DialogId id);
+
+// The library's file chooser: path (size bytes, NUL-terminated) is where it
+// starts and, when the user confirms, receives the choice; false when the
+// user cancels. A headless run always cancels.
+extern bool (*choose_file)(const char *title, char *path, std::size_t size, const char *ext);
+
+// Puts back the library's two hooks (tests replace them with scripts).
+void use_library_dialogs();
+
+// The D_SELECTED flag of a dialog object (the radios of the options dialog);
+// select_object sets the object's flags word to D_SELECTED or to 0.
+bool object_selected(DialogId id, int object);
+void select_object(DialogId id, int object, bool on);

@@ -1,0 +1,58 @@
+// The library's file chooser. It centres itself on the real screen and cannot
+// be drawn into the emulated picture, so it runs on the window at the
+// window's own size, in the colours that palette entries 19 and 20 hold,
+// converted to the window's depth; the picture is presented again after it.
+#include <allegro.h>
+
+#include <array>
+#include <cstring>
+
+#include "devices/image_file.h"
+#include "platform/allegro_window.h"
+#include "platform/host.h"
+#include "platform/surfaces.h"
+
+namespace
+{
+
+int window_colour(int index)
+{
+    const PcColour c = pc_palette[index];
+    return makecol(c.r * 255 / 63, c.g * 255 / 63, c.b * 255 / 63);
+}
+
+} // namespace
+
+bool library_choose_file(const char *title, char *path, std::size_t size, const char *ext)
+{
+    if (host.headless || size == 0)
+        return false;
+    present_window();
+    gui_set_screen(nullptr);
+    gui_fg_color = window_colour(19);
+    gui_bg_color = window_colour(20);
+    gui_mg_color = window_colour(8);
+
+    // The chooser writes at most the size it is given; ours is bounded
+    // whatever the caller's buffer holds.
+    std::array<char, path_size> chosen{};
+    std::strncpy(chosen.data(), path, chosen.size() - 1);
+    const bool mouse = install_mouse() >= 0 && mouse_driver;
+    if (mouse)
+        show_mouse(screen);
+    clear_keybuf();
+    const int w = window_width < 480 ? window_width : 480;
+    const int h = window_height < 360 ? window_height : 360;
+    const bool ok = file_select_ex(title, chosen.data(), ext, static_cast<int>(chosen.size()), w, h) != 0;
+    if (mouse)
+        show_mouse(nullptr);
+
+    const bool fits = std::strlen(chosen.data()) < size;
+    if (ok && fits)
+        std::strcpy(path, chosen.data());
+    gui_fg_color = 19;
+    gui_bg_color = 20;
+    gui_mg_color = 8;
+    present_window();
+    return ok && fits;
+}
