@@ -4,6 +4,7 @@
 #include "core/frame.h"
 #include "core/options.h"
 #include "core/startup.h"
+#include "devices/start_media.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv)
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     build_tables();
     load_rom_images(options.rom_dir);
     patch_monitor();
+    insert_start_media();
     host.set_screen(ScreenKind::Vga);
     frame_loop();
 }
