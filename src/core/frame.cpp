@@ -1,11 +1,19 @@
 #include "core/frame.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "core/options.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
-#include "cpu/execute.h"
+#include "debugger/console.h"
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/sound.h"
 #include "memory/pages.h"
 #include "platform/host.h"
+#include "ui/menus.h"
+#include "video/screen.h"
 
 std::atomic<std::uint32_t> tick_count{0};
 int menu_request = 0;
@@ -15,36 +23,207 @@ bool frame_pacing = true;
 std::uint8_t sync_register = 0;
 std::uint32_t wide_switch_tick = 0;
 
+static std::uint32_t saved_tick = 0;
+
 void timer_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
+
+// The program reads the status register from its cell, so every move of a
+// raster bit goes there at once.
+static void set_sync(std::uint8_t bit)
+{
+    sync_register |= bit;
+    io_page[0x7E7] = sync_register;
+}
+
+static void clear_sync(std::uint8_t bit)
+{
+    sync_register &= static_cast<std::uint8_t>(~bit);
+    io_page[0x7E7] = sync_register;
+}
+
+// Runs the processor up to target: the fetch and dispatch are written out
+// here, and the cycle target and stop_flag are the only tests per
+// instruction. An instruction that overshoots shortens the next burst.
+static inline void burst(std::uint32_t target)
+{
+    while (frame_cycles < target && !stop_flag) {
+        const std::uint8_t op = read_byte(cpu_state.PC);
+        cpu_state.current_opcode = op;
+        cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
+        opcode_table[op]();
+    }
+}
+
+void run_lines(int n, std::uint32_t& line_target)
+{
+    for (int line = 0; line < n; ++line) {
+        keyboard_sample();
+        burst(line_target += 12);
+        set_sync(sync_in_line);
+        burst(line_target += 40);
+        clear_sync(sync_in_line);
+        burst(line_target += 12);
+    }
+}
+
+// The visible lines of a frame that redraws the whole screen: line y
+// renders its 40 byte positions two at a time ahead of each 2-cycle slice, so
+// a change made part-way down the screen shows from the next positions on.
+static void run_rendering_lines(std::uint32_t& line_target)
+{
+    std::uint32_t b = 0;
+    for (int line = 0; line < visible_lines; ++line) {
+        keyboard_sample();
+        burst(line_target += 12);
+        set_sync(sync_in_line);
+        for (int slice = 0; slice < 20; ++slice) {
+            write_video_byte(b, render_request);
+            write_video_byte(b + 1, render_request);
+            b += 2;
+            burst(line_target += 2);
+        }
+        clear_sync(sync_in_line);
+        burst(line_target += 12);
+    }
+}
+
+// Menus and the debugger run between frames, with no instruction executing.
+static void serve_request()
+{
+    silence_sound();
+    mouse_detach();
+    switch (menu_request) {
+    case 2:
+        options_menu();
+        break;
+    case 3:
+        host.remove_keyboard();
+        text_screen();
+        debugger_console();
+        host.install_keyboard();
+        screen_setup();
+        break;
+    default:
+        main_menu();
+        break;
+    }
+    menu_request = 0;
+}
+
+// The gate array's frame interrupt. The divisor comes from the 0xA7C7 cell,
+// which no register writes: it is 1 unless memory was loaded over the cell.
+static void frame_interrupt()
+{
+    const std::uint32_t divisor = (io_page[0x7C7] & 0xFF) / 10 + 1;
+    if (tick_count.load(std::memory_order_relaxed) % divisor != 0)
+        return;
+    pack_cc();
+    if (!(cpu_state.CC & CC_I))
+        irq_entry();
+}
+
+// The 80-column switch comes three seconds after the mode was chosen. A frame
+// slower than a tick can step over the exact tick, so any tick at or past it
+// counts.
+static bool wide_switch_due()
+{
+    const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
+    return wide_switch_tick != 0 && static_cast<std::int32_t>(now - wide_switch_tick) >= 0;
+}
+
+void run_frame()
+{
+    if (menu_request != 0)
+        serve_request();
+    std::uint32_t line_target = 0;
+    keyboard_sample();
+    run_lines(lines_above, line_target);
+    set_sync(sync_visible);
+    if (redraw_pending) {
+        redraw_pending = false;
+        run_rendering_lines(line_target);
+    } else {
+        run_lines(visible_lines, line_target);
+    }
+    keyboard_sample();
+    clear_sync(sync_visible);
+    run_lines(lines_below, line_target);
+    if (wide_switch_due())
+        wide_switch();
+    frame_interrupt();
+
+    // The rest of the frame, CWAI or not, up to its last cycle.
+    while (frame_cycles < cycles_per_frame) {
+        const std::uint8_t op = read_byte(cpu_state.PC);
+        cpu_state.current_opcode = op;
+        cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
+        opcode_table[op]();
+    }
+    frame_cycles -= cycles_per_frame;
+
+    fill_sound_block();
+    host.present();
+    host.end_frame();
+    if (frame_pacing)
+        while (tick_count.load(std::memory_order_relaxed) == saved_tick)
+            host.yield();
+    saved_tick = tick_count.load(std::memory_order_relaxed);
+    sync_sound_voice();
+    if (stop_flag) {
+        frame_cycles = 0;
+        stop_flag = false;
+    }
+}
 
 void machine_reset()
 {
+    cell_at(0x20FE) = 0;
+    mouse_reset();
+    display_mode = 0;
+    system_register = 0x26;  // counts from the next remapping; nothing is applied now
+    io_page[0x7DC] = 0;
+    screen_setup();
+    wide_switch_tick = 0;
     cpu_reset();
 }
 
-// Placeholder scheduler: whole frames of processor time, one present each.
-void frame_loop()
+static std::chrono::steady_clock::time_point bench_start;
+
+static void print_bench()
+{
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - bench_start).count();
+    const double fps = seconds > 0 ? frames_run / seconds : 0;
+    std::printf("%ld frames in %.3f s: %.0f frames/s, %.2f emulated MHz\n", frames_run, seconds, fps,
+                fps * cycles_per_frame / 1e6);
+}
+
+void frame_loop_start()
 {
     frame_cycles = 0;
     tick_count = 0;
-    frame_pacing = !options.headless || options.realtime;
+    // Headless runs go as fast as they can unless asked for real time.
+    frame_pacing = !host.headless || (options.realtime && !options.bench);
+    host.install_keyboard();
     host.start_timer();
+    start_sound();
+    screen_setup();
     machine_reset();
-    std::uint32_t saved_tick = 0;
+    menu_request = 0;
+    saved_tick = 0;
+    if (!options.screenshot.empty())
+        add_exit_step(write_screenshot);
+    if (options.bench) {
+        bench_start = std::chrono::steady_clock::now();
+        add_exit_step(print_bench);
+    }
+}
+
+void frame_loop()
+{
+    frame_loop_start();
     for (;;) {
-        // Until the instruction set is installed, undefined opcodes cost
-        // nothing: bound the frame by instructions as well as cycles.
-        for (int n = 0; frame_cycles < cycles_per_frame && n < 200000; ++n)
-            execute_instruction();
-        if (frame_cycles < cycles_per_frame)
-            frame_cycles = cycles_per_frame;
-        frame_cycles -= cycles_per_frame;
-        host.present();
-        host.end_frame();
-        if (frame_pacing)
-            while (tick_count.load() == saved_tick)
-                host.yield();
-        saved_tick = tick_count.load();
+        run_frame();
         frame_finished();
     }
 }

@@ -4,11 +4,20 @@
 // no line structure). It interleaves processor bursts with the gate array's
 // raster bits, the keyboard poll, rendering, the frame interrupt, sound and
 // the menu requests, and paces itself on a 50 Hz host tick.
+//
+// What a program polling 0xA7E7 sees: bit 7 is 1 during the 200 visible
+// lines and 0 otherwise; bit 5 is 1 during the middle 40 cycles of each of
+// the 300 lines and 0 in the 12 cycles at either end and in the final 768.
 #include <atomic>
 #include <cstdint>
 
 constexpr std::uint32_t cycles_per_frame = 19968;
 constexpr std::uint32_t cycles_per_line = 64;
+constexpr int lines_above = 50, visible_lines = 200, lines_below = 50;
+
+// Bits of the status register 0xA7E7 that the frame loop drives.
+constexpr std::uint8_t sync_visible = 0x80;  // inside the 200 visible lines
+constexpr std::uint8_t sync_in_line = 0x20;  // inside a line's middle 40 cycles
 
 extern std::atomic<std::uint32_t> tick_count;
 extern int menu_request;         // 0 none, 1 main menu, 2 options, 3 debugger
@@ -22,4 +31,14 @@ extern std::uint32_t wide_switch_tick;   // 0: no 80-column switch pending
 void timer_tick();
 
 void machine_reset();
+
+// Runs n ordinary lines; line_target is the absolute cycle count that the
+// bursts run up to, and grows by 64 per line.
+void run_lines(int n, std::uint32_t& line_target);
+
+// The loop's start (keyboard, timer, sound, screen, reset), then one frame at
+// a time; frame_loop is the two together and never returns. Tests and the
+// benchmark drive frames themselves.
+void frame_loop_start();
+void run_frame();
 [[noreturn]] void frame_loop();

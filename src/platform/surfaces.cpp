@@ -9,12 +9,13 @@ std::array<std::uint8_t, vga_width * vga_height> vga_surface{};
 std::array<std::uint8_t, wide_width * wide_height> wide_surface{};
 std::array<PcColour, 256> pc_palette{};
 ScreenKind screen_kind = ScreenKind::Vga;
+std::uint32_t pc_palette_writes = 0;
 
 static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
-bool write_png(const char* path)
+bool write_png(const char* path, ScreenKind kind)
 {
-    const bool wide = screen_kind == ScreenKind::Wide;
+    const bool wide = kind == ScreenKind::Wide;
     const int w = wide ? wide_width : vga_width;
     const int h = wide ? wide_height : vga_height;
     const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();

@@ -23,6 +23,21 @@ extern std::array<std::uint8_t, wide_width * wide_height> wide_surface;
 extern std::array<PcColour, 256> pc_palette;
 extern ScreenKind screen_kind;
 
-// Writes the surface of the current kind (320 x 200 or 640 x 480) as a PNG
-// through the live palette; false when the file cannot be written.
-bool write_png(const char* path);
+// The PC palette's get_color and set_color. A write that changes nothing is
+// not made; pc_palette_writes counts the writes made, so the host knows when
+// to rebuild its colour table and tests can see that nothing was rewritten.
+extern std::uint32_t pc_palette_writes;
+inline PcColour get_pc_colour(int index) { return pc_palette[index & 0xFF]; }
+inline void set_pc_colour(int index, PcColour colour)
+{
+    PcColour& entry = pc_palette[index & 0xFF];
+    if (entry == colour)
+        return;
+    entry = colour;
+    ++pc_palette_writes;
+}
+
+// Writes the 320 x 200 surface, or the 640 x 480 one for the wide kind, as
+// a PNG through the live palette, border excluded; false when the file
+// cannot be written.
+bool write_png(const char* path, ScreenKind kind = screen_kind);

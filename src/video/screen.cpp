@@ -1,11 +1,85 @@
 #include "video/screen.h"
 
+#include <cstdio>
+
+#include "core/frame.h"
+#include "core/options.h"
+#include "memory/pages.h"
 #include "platform/host.h"
+#include "video/palette.h"
+#include "video/render.h"
 
 std::uint8_t display_mode = 0;
 
-void screen_setup() { host.set_screen(ScreenKind::Vga); }
-void text_screen() { host.set_screen(ScreenKind::Text); }
-void wide_switch() {}
-void set_display_mode(std::uint8_t value) { display_mode = value; }
-void redraw_all() {}
+// The kind of the picture last shown, for screenshots taken from the text screen.
+static ScreenKind picture_kind = ScreenKind::Vga;
+
+static void show_wide()
+{
+    set_pc_colour(0, palette_table[wide_border_entry]);
+    host.set_screen(ScreenKind::Wide);
+    picture_kind = ScreenKind::Wide;
+    load_palette_table(1, palette_table_size - 1);
+    redraw_all();
+}
+
+static void show_vga()
+{
+    host.set_screen(ScreenKind::Vga);
+    picture_kind = ScreenKind::Vga;
+    load_palette_table(0, palette_table_size - 1);
+    redraw_all();
+}
+
+void redraw_all()
+{
+    for (std::uint32_t i = 0; i < screen_positions; ++i)
+        write_video_byte(i, render_request);
+}
+
+void screen_setup()
+{
+    if (display_mode == mode_80_columns)
+        show_wide();
+    else
+        show_vga();
+}
+
+void wide_switch()
+{
+    save_palette_table(0, 16);
+    show_wide();
+    wide_switch_tick = 0;
+}
+
+void set_display_mode(std::uint8_t value)
+{
+    if (value == display_mode)
+        return;
+    display_mode = value;
+    io_page[0x7DC] = value;
+    if (value == mode_80_columns) {
+        wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
+        redraw_pending = true;
+        return;
+    }
+    wide_switch_tick = 0;
+    if (screen_kind == ScreenKind::Wide) {
+        save_palette_table(1, 16);
+        show_vga();
+    } else {
+        redraw_pending = true;
+    }
+}
+
+void text_screen()
+{
+    save_palette_table(0, 16);
+    host.set_screen(ScreenKind::Text);
+}
+
+void write_screenshot()
+{
+    if (!write_png(options.screenshot.c_str(), picture_kind))
+        std::fprintf(stderr, "mo6box: cannot write %s\n", options.screenshot.c_str());
+}
