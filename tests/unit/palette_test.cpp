@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "core/frame.h"
+#include "memory/pages.h"
+#include "support.h"
+#include "video/palette.h"
+#include "video/screen.h"
+
+static void fresh_palette()
+{
+    fresh_machine();
+    display_mode = 0;
+    screen_setup();
+}
+
+static void write_colour(int n, std::uint8_t green_red, std::uint8_t blue)
+{
+    io_write(0xA7DB, static_cast<std::uint8_t>(2 * n));
+    io_write(0xA7DA, green_red);
+    io_write(0xA7DA, blue);
+}
+
+TEST(Palette, UnprogrammedColoursAreTheTablesNotBlack)
+{
+    fresh_palette();
+    EXPECT_EQ(get_pc_colour(1), (PcColour{63, 0, 0}));
+    EXPECT_EQ(get_pc_colour(2), (PcColour{0, 63, 0}));
+    EXPECT_EQ(get_pc_colour(14), (PcColour{63, 63, 63}));
+    EXPECT_EQ(get_pc_colour(22), (PcColour{51, 62, 57}));
+}
+
+TEST(Palette, TwoBytesMakeOneColourThroughTheLevelTable)
+{
+    fresh_palette();
+    io_write(0xA7DB, 0);
+    io_write(0xA7DA, 0x00);
+    io_write(0xA7DA, 0x0F);
+    EXPECT_EQ(get_pc_colour(1), (PcColour{0, 0, 63}));
+    EXPECT_EQ(palette_pointer, 2);
+    io_write(0xA7DB, 0);
+    EXPECT_EQ(io_read(0xA7DA), 0x00);
+    EXPECT_EQ(io_read(0xA7DA), 0xEF);
+
+    write_colour(9, 0x15, 0x08);  // red 5, green 1, blue 8
+    EXPECT_EQ(get_pc_colour(10), (PcColour{44, 25, 51}));
+}
+
+TEST(Palette, OddBytesKeepTheirLowNibbleAndReadBackWithE0)
+{
+    fresh_palette();
+    io_write(0xA7DB, 7);
+    io_write(0xA7DA, 0xF3);
+    EXPECT_EQ(palette_bytes[7], 0xE3);
+    EXPECT_EQ(io_page[0x7DA], palette_bytes[8]);  // the cell shows the next byte
+}
+
+TEST(Palette, PointerWrapsAfterThirtyTwoWrites)
+{
+    fresh_palette();
+    io_write(0xA7DB, 13);
+    for (int i = 0; i < 32; ++i)
+        io_write(0xA7DA, 0x00);
+    EXPECT_EQ(palette_pointer, 13);
+    EXPECT_EQ(io_page[0x7DB], 13u);
+}
+
+TEST(Palette, BorderFollowsItsOwnColourOnly)
+{
+    fresh_palette();
+    io_write(0xA7DD, 0x05);
+    write_colour(5, 0x0F, 0x00);
+    EXPECT_EQ(get_pc_colour(0), (PcColour{63, 0, 0}));
+    write_colour(4, 0xF0, 0x00);
+    EXPECT_EQ(get_pc_colour(0), (PcColour{63, 0, 0}));
+    io_write(0xA7DD, 0x04);
+    EXPECT_EQ(get_pc_colour(0), (PcColour{0, 63, 0}));
+}
+
+TEST(Palette, AColourWrittenAgainIsNotRewritten)
+{
+    fresh_palette();
+    io_write(0xA7DD, 0x03);
+    write_colour(3, 0x48, 0x02);
+    const std::uint32_t writes = pc_palette_writes;
+    write_colour(3, 0x48, 0x02);
+    EXPECT_EQ(pc_palette_writes, writes);
+    write_colour(3, 0x49, 0x02);
+    EXPECT_EQ(pc_palette_writes, writes + 2);  // the colour and the border
+}
+
+TEST(Palette, ColoursSurviveTheTextScreenAndTheWideScreen)
+{
+    fresh_palette();
+    write_colour(2, 0x77, 0x07);
+    const PcColour grey = get_pc_colour(3);
+    text_screen();
+    set_pc_colour(3, PcColour{1, 1, 1});  // as the console might
+    screen_setup();
+    EXPECT_EQ(get_pc_colour(3), grey);
+
+    io_write(0xA7DC, mode_80_columns);
+    wide_switch();
+    EXPECT_EQ(get_pc_colour(0), (PcColour{0, 0, 0}));  // black around the wide screen
+    write_colour(1, 0x0F, 0x0F);
+    io_write(0xA7DC, 0x00);
+    EXPECT_EQ(get_pc_colour(2), (PcColour{63, 0, 63}));
+    EXPECT_EQ(get_pc_colour(3), grey);
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/frame.h"
+#include "memory/pages.h"
+#include "platform/surfaces.h"
+#include "support.h"
+#include "video/palette.h"
+#include "video/render.h"
+#include "video/screen.h"
+
+static void fresh_screen()
+{
+    fresh_machine();
+    display_mode = 0;
+    screen_setup();
+}
+
+// The 8 PC indexes of position i on the 320 x 200 surface.
+static std::vector<int> vga_pixels(std::uint32_t i)
+{
+    const std::uint8_t* p = vga_surface.data() + (i / 40) * vga_width + (i % 40) * 8;
+    return std::vector<int>(p, p + 8);
+}
+
+TEST(Video, EachModeDecodesFormAndColourBytes)
+{
+    struct Case {
+        std::uint8_t mode, f, c;
+        std::vector<int> indexes;  // colour + 1, left to right
+    };
+    const Case cases[] = {
+        {0x00, 0xF0, 0x12, {2, 2, 2, 2, 3, 3, 3, 3}},      // 40 columns: fg 1, bg 2
+        {0x00, 0x81, 0xF0, {16, 1, 1, 1, 1, 1, 1, 16}},
+        {0x55, 0x0F, 0x9C, {13, 13, 13, 13, 10, 10, 10, 10}},  // unlisted values are 40 columns
+        {0x7B, 0x1F, 0x00, {2, 2, 16, 16, 1, 1, 1, 1}},    // bitmap 16
+        {0x7B, 0xA5, 0x3C, {11, 11, 6, 6, 4, 4, 13, 13}},
+        {0x3F, 0x08, 0x80, {3, 3, 1, 1, 1, 1, 1, 1}},      // overlay 4: f's low nibble beats c
+        {0x3F, 0x00, 0x48, {5, 5, 4, 4, 1, 1, 1, 1}},
+        {0x3F, 0x11, 0xFF, {4, 4, 4, 4, 4, 4, 2, 2}},
+        {0x41, 0xE4, 0x1B, {4, 3, 2, 1, 1, 2, 3, 4}},      // bitmap 4 special
+        {0x21, 0xF0, 0xCC, {4, 4, 3, 3, 2, 2, 1, 1}},      // bitmap 4
+        {0x24, 0xA5, 0xFF, {2, 1, 2, 1, 1, 2, 1, 2}},      // page 1
+        {0x25, 0xFF, 0x81, {3, 1, 1, 1, 1, 1, 1, 3}},      // page 2
+        {0x26, 0xF0, 0x3C, {2, 2, 2, 2, 3, 3, 1, 1}},      // overlay 2
+        {0x2A, 0x55, 0xAA, {2, 2, 2, 2, 1, 1, 1, 1}},      // 80 columns, every other dot
+        {0x2A, 0x41, 0x14, {2, 1, 1, 2, 1, 2, 2, 1}},
+    };
+    for (const Case& k : cases) {
+        fresh_screen();
+        display_mode = k.mode;
+        store_byte(0x2000 + 0, 0);  // not screen memory: nothing drawn
+        store_byte(0x0000 + 123, k.c);
+        ram_bank[0][8192 + 123] = k.f;
+        render_position(123);
+        EXPECT_EQ(vga_pixels(123), k.indexes) << "mode " << std::hex << int(k.mode) << " f " << int(k.f)
+                                              << " c " << int(k.c);
+    }
+}
+
+TEST(Video, StoresDrawTheirPositionAtOnceFromTheDisplayedBank)
+{
+    fresh_screen();
+    io_write(0xA7C2, 0x04);
+    io_write(0xA7C0, 0x01);       // form plane at 0x0000
+    store_byte(0x0000 + 41, 0xFF);
+    ram_bank[0][41] = 0x70;       // colour byte: fg 7, bg 0
+    render_position(41);
+    EXPECT_EQ(vga_pixels(41), std::vector<int>(8, 8));
+    EXPECT_EQ(vga_surface[vga_width + 8], 8);  // row 1, column 1
+
+    ram_bank[1][8192 + 41] = 0x00;
+    ram_bank[1][41] = 0x03;
+    system_register = 0x40;       // bank 1 displayed
+    render_position(41);
+    EXPECT_EQ(vga_pixels(41), std::vector<int>(8, 4));
+}
+
+TEST(Video, PositionsPastTheLastRowAreMemoryOnly)
+{
+    fresh_screen();
+    const auto before = vga_surface;
+    store_byte(0x1F40, 0x00);
+    store_byte(0x1FFF, 0x00);
+    EXPECT_EQ(vga_surface, before);
+    EXPECT_EQ(ram_bank[0][0x1F40], 0u);
+}
+
+TEST(Video, TextScreenDrawsNothingUntilTheScreenComesBack)
+{
+    fresh_screen();
+    text_screen();
+    const auto before = vga_surface;
+    for (std::uint32_t a = 0; a < 8000; ++a)
+        store_byte(a, 0x00);  // colour 0 on colour 0: PC index 1 everywhere
+    EXPECT_EQ(vga_surface, before);
+    screen_setup();
+    EXPECT_TRUE(std::all_of(vga_surface.begin(), vga_surface.end(), [](std::uint8_t p) { return p == 1; }));
+}
+
+TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
+{
+    fresh_screen();
+    // Colour byte 0 everywhere; the form byte of row y lights column y % 40.
+    for (std::uint32_t i = 0; i < 8000; ++i) {
+        ram_bank[0][i] = 0;
+        ram_bank[0][8192 + i] = (i % 40 == (i / 40) % 40) ? 0x80 : 0x00;
+    }
+    display_mode = mode_80_columns;
+    screen_setup();
+    ASSERT_EQ(screen_kind, ScreenKind::Wide);
+    const int offsets[5] = {0, 2, 5, 7, 10}, heights[5] = {2, 3, 2, 3, 2};
+    for (int y = 0; y < 200; ++y) {
+        const int top = 12 * (y / 5) + offsets[y % 5];
+        for (int k = 0; k < heights[y % 5]; ++k) {
+            const std::uint8_t* row = wide_surface.data() + (top + k) * wide_width;
+            const int lit = static_cast<int>(std::count(row, row + wide_width, 2));
+            ASSERT_EQ(lit, 1) << "screen row " << top + k;
+            ASSERT_EQ(row[16 * (y % 40)], 2) << "emulated row " << y;
+        }
+    }
+    EXPECT_TRUE(std::none_of(wide_surface.begin(), wide_surface.end(), [](std::uint8_t p) { return p == 0; }));
+}
+
+TEST(Video, WideScreenShowsAllSixteenDots)
+{
+    fresh_screen();
+    display_mode = mode_80_columns;
+    screen_setup();
+    ram_bank[0][8192 + 45] = 0xA5;
+    store_byte(45, 0x0F);  // position 45: row 1, column 5
+    const std::uint8_t* p = wide_surface.data() + 2 * wide_width + 16 * 5;
+    EXPECT_EQ(std::vector<int>(p, p + 16), (std::vector<int>{2, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2}));
+}
+
+TEST(Video, EightyColumnsWaitThreeSecondsForTheWideScreen)
+{
+    fresh_screen();
+    tick_count = 10;
+    io_write(0xA7DC, mode_80_columns);
+    EXPECT_EQ(wide_switch_tick, 160u);
+    EXPECT_TRUE(redraw_pending);
+    EXPECT_EQ(screen_kind, ScreenKind::Vga);
+    tick_count = 20;
+    io_write(0xA7DC, mode_80_columns);  // not a change: the delay runs on
+    EXPECT_EQ(wide_switch_tick, 160u);
+
+    screen_setup();  // during the delay: wide at once, and the switch still comes
+    EXPECT_EQ(screen_kind, ScreenKind::Wide);
+    EXPECT_EQ(wide_switch_tick, 160u);
+    wide_switch();
+    EXPECT_EQ(screen_kind, ScreenKind::Wide);
+    EXPECT_EQ(wide_switch_tick, 0u);
+}
+
+TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
+{
+    fresh_screen();
+    io_write(0xA7DC, mode_80_columns);
+    wide_switch();
+    redraw_pending = false;
+    for (std::uint32_t i = 0; i < 8000; ++i)
+        ram_bank[0][i] = 0x30;  // 40 columns, background 0
+    io_write(0xA7DC, 0x00);     // from the wide screen: at once
+    EXPECT_EQ(screen_kind, ScreenKind::Vga);
+    EXPECT_FALSE(redraw_pending);
+    EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
+
+    io_write(0xA7DC, mode_80_columns);
+    io_write(0xA7DC, 0x7B);  // still on the 320 x 200 screen: the next frame redraws
+    EXPECT_EQ(wide_switch_tick, 0u);
+    EXPECT_TRUE(redraw_pending);
+    EXPECT_EQ(io_page[0x7DC], 0x7Bu);
+}
