@@ -1,0 +1,45 @@
+#include "debugger/s19.h"
+
+#include <cstdio>
+
+#include "memory/pages.h"
+#include "platform/console.h"
+
+// Moves past the next 'S'; false at the end of the file.
+static bool skip_to_record(std::FILE* f)
+{
+    for (int ch; (ch = std::fgetc(f)) != EOF;)
+        if (ch == 'S')
+            return true;
+    return false;
+}
+
+int load_s19(const char* file_name)
+{
+    std::FILE* f = std::fopen(file_name, "r");
+    if (!f)
+        return -1;
+    while (skip_to_record(f)) {
+        if (std::fgetc(f) != '1')
+            continue;
+        unsigned count = 0, address = 0;
+        // A record whose count or address is not hexadecimal carries nothing
+        // we could place: it is passed over like any other record.
+        if (std::fscanf(f, "%2x%4x", &count, &address) != 2)
+            continue;
+        console_print("\nadr:%04X  lg;%02X\n", address, count);
+        for (unsigned i = 0; i + 3 < count; ++i) {
+            unsigned byte;
+            // A data field that is not hexadecimal ends the record there;
+            // the bytes before it stay loaded.
+            if (std::fscanf(f, "%2x", &byte) != 1)
+                break;
+            console_print("%02X ", byte & 0xFF);
+            store_byte((address + i) & 0xFFFF, static_cast<std::uint8_t>(byte));
+        }
+    }
+    // A name that opens but cannot be read (a directory) loaded nothing.
+    const bool failed = std::ferror(f);
+    std::fclose(f);
+    return failed ? -1 : 0;
+}
