@@ -45,35 +45,54 @@ constexpr std::array<Arms, 0xDA - 0xB3 + 1> box_arms = {{
     {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 D8 D9 DA
 }};
 
-// Single lines run through column 3 and row 7; double lines one pixel either
-// side of them. Each arm is drawn from the cell edge to the far side of the
-// crossing lines so that corners and junctions close.
+// Single lines run through column 3 and row 7, double lines one pixel either
+// side. A single line runs on across the strokes it meets; a stroke of a
+// double line ends where it meets the nearer stroke of the arm at its side,
+// so that double corners and junctions close the way the PC's font draws them.
 Glyph box_glyph(Arms a)
 {
+    // The strokes as rectangles (x0, x1, y0, y1), inclusive.
+    struct Stroke {
+        int x0, x1, y0, y1;
+    };
+    std::array<Stroke, 12> strokes;
+    int n = 0;
+    auto vertical = [&](int x, int from, int to) { strokes[n++] = {x, x, from, to}; };
+    auto horizontal = [&](int y, int from, int to) { strokes[n++] = {from, to, y, y}; };
+    auto first = [](int weight) { return weight == 2 ? 2 : 3; };  // left or top stroke
+    auto last = [](int weight) { return weight == 2 ? 4 : 3; };   // right or bottom stroke
+    const int v = a.up > a.down ? a.up : a.down, h = a.left > a.right ? a.left : a.right;
+    const int left_x = v ? first(v) : 3, right_x = v ? last(v) : 3;
+    const int top_y = h ? first(h) + 4 : 7, bottom_y = h ? last(h) + 4 : 7;
+
+    if (a.up == 1)
+        vertical(3, 0, bottom_y);
+    if (a.down == 1)
+        vertical(3, top_y, glyph_height - 1);
+    if (a.left == 1)
+        horizontal(7, 0, right_x);
+    if (a.right == 1)
+        horizontal(7, left_x, glyph_width - 1);
+    // Each stroke of a double arm: the arm at its side (left of the left
+    // stroke...) stops it; with none, it meets the far strokes or runs on.
+    for (int side = 0; side < 2; ++side) {
+        const int x = side ? 4 : 2, y = side ? 8 : 6;
+        const int beside_v = side ? a.right : a.left, beside_h = side ? a.down : a.up;
+        if (a.up == 2)
+            vertical(x, 0, beside_v ? first(beside_v) + 4 : a.down ? 8 : bottom_y);
+        if (a.down == 2)
+            vertical(x, beside_v ? last(beside_v) + 4 : a.up ? 8 : top_y, glyph_height - 1);
+        if (a.left == 2)
+            horizontal(y, 0, beside_h ? first(beside_h) : a.right ? 4 : right_x);
+        if (a.right == 2)
+            horizontal(y, beside_h ? last(beside_h) : a.left ? 4 : left_x, glyph_width - 1);
+    }
     Glyph g{};
-    auto set = [&g](int x, int y) { g[y] |= static_cast<std::uint8_t>(0x80 >> x); };
-    auto vertical_xs = [](int weight, int* xs) { return weight == 2 ? (xs[0] = 2, xs[1] = 4, 2) : (xs[0] = 3, 1); };
-    auto horizontal_ys = [](int weight, int* ys) { return weight == 2 ? (ys[0] = 6, ys[1] = 8, 2) : (ys[0] = 7, 1); };
-    const int v_weight = a.up > a.down ? a.up : a.down, h_weight = a.left > a.right ? a.left : a.right;
-    int xs[2], ys[2];
-    const int nx = vertical_xs(v_weight ? v_weight : 1, xs), ny = horizontal_ys(h_weight ? h_weight : 1, ys);
-    const int top = ys[0], bottom = ys[ny - 1], leftmost = xs[0], rightmost = xs[nx - 1];
-    for (int i = 0; i < nx; ++i) {
-        if (a.up)
-            for (int y = 0; y <= (h_weight ? bottom : 7); ++y)
-                set(xs[i], y);
-        if (a.down)
-            for (int y = h_weight ? top : 7; y < glyph_height; ++y)
-                set(xs[i], y);
-    }
-    for (int i = 0; i < ny; ++i) {
-        if (a.left)
-            for (int x = 0; x <= (v_weight ? rightmost : 3); ++x)
-                set(x, ys[i]);
-        if (a.right)
-            for (int x = v_weight ? leftmost : 3; x < glyph_width; ++x)
-                set(x, ys[i]);
-    }
+    for (int y = 0; y < glyph_height; ++y)
+        for (int k = 0; k < n; ++k)
+            if (y >= strokes[k].y0 && y <= strokes[k].y1)
+                for (int x = strokes[k].x0; x <= strokes[k].x1; ++x)
+                    g[y] = static_cast<std::uint8_t>(g[y] | 0x80 >> x);
     return g;
 }
 

@@ -110,7 +110,7 @@ TEST_F(DebuggerTest, PassShowsHelpRegistersAndListing)
     EXPECT_EQ(text_at(40, 1, 19), "2000 86    LDA  #12");
     EXPECT_EQ(text_at(40, 2, 21), "2002 10 8E LDY  #1234");
     EXPECT_EQ(text_at(40, 3, 4), "2006");
-    EXPECT_EQ(text_at(40, 16, 4), "2014");  // sixteen lines
+    EXPECT_EQ(text_at(40, 16, 4), "2020");  // sixteen lines (AA AA lists as two bytes)
     EXPECT_EQ(console_cell(40, 1).attr, WHITE);
     EXPECT_FALSE(console.cursor_visible);
 }
@@ -310,6 +310,7 @@ TEST_F(S19Test, AddressesWrapAtFFFF)
 
 TEST_F(S19Test, OtherRecordsAndGarbageArePassedOver)
 {
+    poke(0x0000, std::vector<std::uint8_t>(0x40, 0));
     poke(0x0100, {0x77});
     const char* file =
         "S00600004844521B\n"
