@@ -9,6 +9,7 @@
 #include "memory/pages.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "video/palette.h"
 #include "video/screen.h"
 
 // The name last typed for the l command, kept between openings.
@@ -109,9 +110,10 @@ static void show_io_registers()
     console_goto(1, 4);
     console_print("GATE VIDEO");
     console_goto(1, 5);
-    // 0xA7DB's cell holds the palette pointer.
-    console_print("E7DA=%02X | E7DB=%02X | E7DC=%02X | E7DD=%02X", 0u,
-                  static_cast<unsigned>(io_page[0x7DB] & 0xFF), display_mode, system_register);
+    // The first field is always 00: reading the palette port would move
+    // the pointer shown beside it.
+    console_print("E7DA=%02X | E7DB=%02X | E7DC=%02X | E7DD=%02X", 0u, palette_pointer, display_mode,
+                  system_register);
 }
 
 static void load_s19_command()

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "support.h"
+#include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
@@ -66,7 +67,13 @@ struct DebuggerTest : ::testing::Test {
         cpu_state.S = 0x3000;
         unpack_cc(0);
     }
-    void TearDown() override { console_clear_keys(); }
+    void TearDown() override
+    {
+        console_clear_keys();
+        display_mode = 0;
+        system_register = 0;
+        palette_pointer = 0;
+    }
 
     // Runs the console on `keys`, then q.
     void run(const std::string& keys)
@@ -221,7 +228,7 @@ TEST_F(DebuggerTest, SignedValueNamesItsLow16Bits)
 TEST_F(DebuggerTest, RegistersScreen)
 {
     system_pia = Pia{.ORA = 0x01, .DDRA = 0x5F, .CRA = 0x04, .ORB = 0x80, .DDRB = 0x0F, .CRB = 0x3C};
-    io_page[0x7DB] = 0x1E;
+    palette_pointer = 0x1E;
     display_mode = 0x2A;
     system_register = 0x26;
     run("R ");
