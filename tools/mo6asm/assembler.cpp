@@ -1,0 +1,498 @@
+// The line driver of mo6asm: labels, directives and the passes.
+#include "assembler.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "pass.h"
+
+namespace {
+
+constexpr int max_include_depth = 16;
+constexpr int max_passes = 16;
+
+// Source files read once for all passes; a missing file maps to nullptr.
+using FileCache = std::map<std::string, std::shared_ptr<const std::vector<std::string>>>;
+
+std::shared_ptr<const std::vector<std::string>> split_lines(const std::string& text)
+{
+    auto lines = std::make_shared<std::vector<std::string>>();
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines->push_back(line);
+    }
+    return lines;
+}
+
+std::shared_ptr<const std::vector<std::string>> read_source(FileCache& cache, const std::string& path)
+{
+    if (auto found = cache.find(path); found != cache.end())
+        return found->second;
+    std::shared_ptr<const std::vector<std::string>> lines;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::ifstream f(path, std::ios::binary);
+        if (f) {
+            std::ostringstream text;
+            text << f.rdbuf();
+            lines = split_lines(text.str());
+        }
+    }
+    return cache[path] = lines;
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Characters that may not end an operand: after (or before) one of them a
+// space belongs to the expression, as in "1 + 2" or "A, B".
+bool joins(char c)
+{
+    return std::string_view("+-*/%&|^~<>,(=[").find(c) != std::string_view::npos;
+}
+
+// The operand field of `rest` (the text after the operation): it ends at a
+// ';' or at a space that separates it from a trailing comment, outside
+// strings, character constants, parentheses and brackets.
+std::string_view operand_field(std::string_view rest)
+{
+    int depth = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '"') {
+            const auto close = rest.find('"', i + 1);
+            i = close == std::string_view::npos ? rest.size() - 1 : close;
+        } else if (c == '\'') {
+            i += i + 2 < rest.size() && rest[i + 2] == '\'' ? 2 : 1;
+        } else if (c == ';') {
+            break;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            --depth;
+        } else if (is_space(c) && depth <= 0) {
+            std::size_t next = i;
+            while (next < rest.size() && is_space(rest[next]))
+                ++next;
+            const char before = end ? rest[end - 1] : ',';
+            if (next == rest.size() || !(joins(before) || (joins(rest[next]) && rest[next] != '*')))
+                break;
+            i = next - 1;
+            continue;
+        }
+        end = std::min(i + 1, rest.size());
+    }
+    return trim(rest.substr(0, end));
+}
+
+bool is_directive(const std::string& op)
+{
+    static const char* const names[] = {"ORG", "EQU", "SETDP", "FCB", "FDB", "FCC", "RMB",
+                                        "FILL", "INCLUDE", "END"};
+    for (const char* name : names)
+        if (op == name)
+            return true;
+    return false;
+}
+
+struct Driver {
+    const AssembleOptions& options;
+    FileCache& cache;
+    Pass& pass;
+
+    std::int64_t known_value(std::string_view text, std::int64_t low, std::int64_t high, const char* what)
+    {
+        const Value v = evaluate(text, expression_context(pass));
+        if (!v.known)
+            throw AsmError{"undefined symbol '" + v.undefined + "'"};
+        if (v.number < low || v.number > high)
+            throw AsmError{"value " + hex(v.number) + " out of range for " + what};
+        return v.number;
+    }
+
+    void define(const std::string& name, std::int64_t value)
+    {
+        if (!pass.symbols.emplace(name, value).second)
+            throw AsmError{"symbol '" + name + "' defined twice"};
+    }
+
+    void data_bytes(std::string_view operand)
+    {
+        if (operand.empty())
+            throw AsmError{"missing operand"};
+        for (std::string_view item : split_operands(operand)) {
+            if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+                for (char c : item.substr(1, item.size() - 2))
+                    emit(pass, static_cast<std::uint8_t>(c));
+                continue;
+            }
+            const Value v = evaluate(item, expression_context(pass));
+            if (check_known(pass, v) && (v.number < -128 || v.number > 255))
+                throw AsmError{"value " + hex(v.number) + " too large for 8 bits"};
+            emit(pass, static_cast<std::uint8_t>(v.number));
+        }
+    }
+
+    // FCC /text/ with any delimiter, optionally followed by ",more,bytes".
+    void fcc(std::string_view rest)
+    {
+        rest = trim(rest);
+        if (rest.empty())
+            throw AsmError{"missing string"};
+        const char delimiter = rest[0];
+        const auto close = rest.find(delimiter, 1);
+        if (close == std::string_view::npos)
+            throw AsmError{"missing closing " + std::string(1, delimiter)};
+        for (char c : rest.substr(1, close - 1))
+            emit(pass, static_cast<std::uint8_t>(c));
+        std::string_view more = rest.substr(close + 1);
+        if (!more.empty() && more[0] == ',')
+            data_bytes(operand_field(more.substr(1)));
+    }
+
+    void include(std::string_view operand)
+    {
+        std::string name(trim(operand));
+        if (name.size() >= 2 && (name.front() == '"' || name.front() == '<') &&
+            name.back() == (name.front() == '"' ? '"' : '>'))
+            name = name.substr(1, name.size() - 2);
+        if (name.empty())
+            throw AsmError{"missing file name"};
+        if (include_depth >= max_include_depth)
+            throw AsmError{"INCLUDE nested too deeply"};
+        std::vector<std::string> candidates;
+        const std::filesystem::path here = std::filesystem::path(pass.file).parent_path();
+        candidates.push_back(std::filesystem::path(name).is_absolute() ? name : (here / name).string());
+        for (const std::string& dir : options.include_dirs)
+            candidates.push_back((std::filesystem::path(dir) / name).string());
+        for (const std::string& path : candidates)
+            if (auto lines = read_source(cache, path)) {
+                const std::string file = pass.file;
+                const int line = pass.line;
+                ++include_depth;
+                run(path, *lines);
+                --include_depth;
+                pass.file = file;
+                pass.line = line;
+                return;
+            }
+        throw AsmError{"cannot open include file '" + name + "'"};
+    }
+
+    int include_depth = 0;
+
+    void directive(const std::string& op, const std::string& label, std::string_view rest)
+    {
+        const std::string_view operand = operand_field(rest);
+        ListingLine& listed = *pass.listed;
+        if (op == "EQU") {
+            if (label.empty())
+                throw AsmError{"EQU needs a label"};
+            const Value v = evaluate(operand, expression_context(pass));
+            listed.value = v.number;
+            if (check_known(pass, v))
+                define(label, v.number);
+            return;
+        }
+        if (!label.empty() && op != "ORG")
+            define(label, pass.pc);
+        listed.show_address = op != "SETDP" && op != "INCLUDE" && op != "END";
+        if (op == "ORG") {
+            pass.pc = static_cast<std::uint32_t>(known_value(operand, 0, 0xFFFF, "ORG"));
+            listed.address = pass.pc;
+            listed.show_address = true;
+            if (!label.empty())
+                define(label, pass.pc);
+        } else if (op == "SETDP") {
+            pass.dp = operand.empty() ? -1 : static_cast<int>(known_value(operand, -1, 255, "SETDP"));
+            listed.value = pass.dp;
+        } else if (op == "FCB") {
+            data_bytes(operand);
+        } else if (op == "FDB") {
+            if (operand.empty())
+                throw AsmError{"missing operand"};
+            for (std::string_view item : split_operands(operand)) {
+                const Value v = evaluate(item, expression_context(pass));
+                if (check_known(pass, v) && (v.number < -32768 || v.number > 65535))
+                    throw AsmError{"value " + hex(v.number) + " too large for 16 bits"};
+                emit(pass, static_cast<std::uint8_t>(v.number >> 8));
+                emit(pass, static_cast<std::uint8_t>(v.number));
+            }
+        } else if (op == "FCC") {
+            fcc(rest);
+        } else if (op == "RMB") {
+            const std::int64_t n = known_value(operand, 0, 0x10000 - pass.pc, "RMB");
+            pass.pc += static_cast<std::uint32_t>(n);
+        } else if (op == "FILL") {
+            const auto parts = split_operands(operand);
+            if (parts.size() != 2)
+                throw AsmError{"FILL takes a value and a count"};
+            const Value v = evaluate(parts[0], expression_context(pass));
+            if (check_known(pass, v) && (v.number < -128 || v.number > 255))
+                throw AsmError{"value " + hex(v.number) + " too large for 8 bits"};
+            const std::int64_t n = known_value(parts[1], 0, 0x10000 - pass.pc, "FILL count");
+            for (std::int64_t k = 0; k < n; ++k)
+                emit(pass, static_cast<std::uint8_t>(v.number));
+        } else if (op == "INCLUDE") {
+            include(rest.empty() ? rest : trim(rest.substr(0, rest.find(';'))));
+        } else if (op == "END") {
+            if (!operand.empty())
+                pass.out.start = static_cast<std::uint16_t>(known_value(operand, 0, 0xFFFF, "the start address"));
+            pass.ended = true;
+        }
+    }
+
+    void line(std::string_view text)
+    {
+        pass.out.listing.push_back({pass.file, pass.line, std::string(text), pass.pc, false, {}, {}});
+        // `listed` is found again by index: an INCLUDE grows the listing.
+        const std::size_t index = pass.out.listing.size() - 1;
+        pass.listed = &pass.out.listing[index];
+        pass.overflow_reported = false;
+        try {
+            statement(text);
+        } catch (const AsmError& error) {
+            report(pass, error.message);
+        }
+        pass.listed = nullptr;
+    }
+
+    void statement(std::string_view s)
+    {
+        if (s.empty() || s[0] == '*' || s[0] == ';')
+            return;
+        std::size_t i = 0;
+        auto word = [&] {
+            const std::size_t start = i;
+            while (i < s.size() && symbol_char(s[i]))
+                ++i;
+            return std::string(s.substr(start, i - start));
+        };
+        auto skip_spaces = [&] {
+            while (i < s.size() && is_space(s[i]))
+                ++i;
+        };
+        std::string label;
+        if (!is_space(s[0])) {
+            if (!symbol_start(s[0]))
+                throw AsmError{"bad label"};
+            label = word();
+            if (i < s.size() && s[i] == ':') {
+                ++i;
+            } else {
+                // A mnemonic or directive in column 1 is taken as the operation.
+                const std::string op = upper(label);
+                if (is_mnemonic(op) || is_directive(op)) {
+                    i = 0;
+                    label.clear();
+                }
+            }
+        }
+        skip_spaces();
+        std::string op;
+        if (i < s.size() && s[i] == '=') {
+            ++i;
+            op = "EQU";
+        } else if (i < s.size() && s[i] != ';') {
+            if (!symbol_start(s[i]))
+                throw AsmError{"bad operation '" + std::string(s.substr(i)) + "'"};
+            op = word();
+            if (label.empty() && i < s.size() && s[i] == ':') { // an indented "label:"
+                ++i;
+                label = op;
+                skip_spaces();
+                op.clear();
+                if (i < s.size() && s[i] == '=') {
+                    ++i;
+                    op = "EQU";
+                } else if (i < s.size() && symbol_start(s[i])) {
+                    op = word();
+                }
+            }
+            if (i < s.size() && !is_space(s[i]) && s[i] != ';' && op != "EQU")
+                throw AsmError{"bad operation '" + op + std::string(s.substr(i)) + "'"};
+            op = upper(op);
+        }
+        skip_spaces();
+        const std::string_view rest = s.substr(i);
+
+        if (op.empty()) {
+            if (!label.empty())
+                define(label, pass.pc);
+            return;
+        }
+        if (is_directive(op)) {
+            directive(op, label, rest);
+            return;
+        }
+        if (!label.empty())
+            define(label, pass.pc);
+        pass.listed->show_address = true;
+        if (!assemble_instruction(pass, op, operand_field(rest)))
+            throw AsmError{"unknown mnemonic '" + op + "'"};
+    }
+
+    void run(const std::string& file, const std::vector<std::string>& lines)
+    {
+        pass.file = file;
+        for (std::size_t k = 0; k < lines.size() && !pass.ended; ++k) {
+            pass.line = static_cast<int>(k) + 1;
+            line(lines[k]);
+        }
+    }
+};
+
+void merge_ranges(Assembly& out)
+{
+    out.ranges.clear();
+    for (std::uint32_t a = 0; a < 0x10000;) {
+        if (!out.used[a]) {
+            ++a;
+            continue;
+        }
+        const std::uint32_t begin = a;
+        while (a < 0x10000 && out.used[a])
+            ++a;
+        out.ranges.push_back({begin, a});
+    }
+}
+
+Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptions& options)
+{
+    const auto lines = read_source(cache, file);
+    if (!lines) {
+        Assembly failed;
+        failed.errors.push_back(file + ": cannot open file");
+        return failed;
+    }
+    std::vector<int> lengths;
+    std::map<std::string, std::int64_t> previous;
+    auto pass = std::make_unique<Pass>();
+    for (int number = 1;; ++number) {
+        pass = std::make_unique<Pass>();
+        pass->options = &options;
+        pass->previous = &previous;
+        pass->lengths = &lengths;
+        pass->symbols = options.defines;
+        Driver driver{options, cache, *pass};
+        driver.run(file, *lines);
+        pass->out.passes = number;
+        const bool settled = !pass->grew && pass->symbols == previous;
+        if (settled || number == max_passes) {
+            if (!settled)
+                pass->out.errors.push_back(file + ": labels do not settle after " +
+                                           std::to_string(max_passes) + " passes");
+            break;
+        }
+        previous = pass->symbols;
+    }
+    Assembly& out = pass->out;
+    out.symbols = pass->symbols;
+    for (const auto& [name, value] : options.defines)
+        out.symbols.erase(name);
+    merge_ranges(out);
+    return std::move(out);
+}
+
+} // namespace
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> split_operands(std::string_view operand)
+{
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < operand.size(); ++i) {
+        const char c = operand[i];
+        if (c == '"') {
+            const auto close = operand.find('"', i + 1);
+            i = close == std::string_view::npos ? operand.size() - 1 : close;
+        } else if (c == '\'') {
+            i += i + 2 < operand.size() && operand[i + 2] == '\'' ? 2 : 1;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            parts.push_back(trim(operand.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    parts.push_back(trim(operand.substr(std::min(start, operand.size()))));
+    return parts;
+}
+
+ExpressionContext expression_context(Pass& pass)
+{
+    return {[&pass](std::string_view name) -> Value {
+                const std::string key(name);
+                if (auto found = pass.symbols.find(key); found != pass.symbols.end())
+                    return number_value(found->second);
+                if (auto found = pass.previous->find(key); found != pass.previous->end())
+                    return number_value(found->second);
+                return {0, false, key};
+            },
+            pass.listed ? pass.listed->address : pass.pc};
+}
+
+void report(Pass& pass, const std::string& message)
+{
+    pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": " + message);
+}
+
+bool check_known(Pass& pass, const Value& value)
+{
+    if (!value.known)
+        report(pass, "undefined symbol '" + value.undefined + "'");
+    return value.known;
+}
+
+void emit(Pass& pass, std::uint8_t byte)
+{
+    if (pass.pc > 0xFFFF) {
+        if (!pass.overflow_reported)
+            report(pass, "code runs past $FFFF");
+        pass.overflow_reported = true;
+        return;
+    }
+    if (pass.out.used[pass.pc]) {
+        if (!pass.overflow_reported)
+            report(pass, "overlaps bytes already assembled at " + hex(pass.pc));
+        pass.overflow_reported = true;
+    }
+    pass.out.used[pass.pc] = true;
+    pass.out.bytes[pass.pc] = byte;
+    if (pass.listed)
+        pass.listed->bytes.push_back(byte);
+    ++pass.pc;
+}
+
+Assembly assemble_file(const std::string& path, const AssembleOptions& options)
+{
+    FileCache cache;
+    return assemble(path, cache, options);
+}
+
+Assembly assemble_source(const std::string& source, const std::string& name, const AssembleOptions& options)
+{
+    FileCache cache;
+    cache[name] = split_lines(source);
+    return assemble(name, cache, options);
+}

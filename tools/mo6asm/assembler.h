@@ -1,0 +1,58 @@
+#pragma once
+// mo6asm, our two-pass 6809 assembler for the standard Motorola syntax. The
+// instruction set comes from the same opcode table as the debugger's
+// disassembler (cpu/opcodes.h). Assembly runs pass after pass until every
+// label settles (two passes unless EQUs refer forward): the first pass
+// takes the long form of any operand whose value is not known yet, and no
+// later pass makes an instruction shorter than an earlier one did, so the
+// passes always agree.
+//
+// The result is an image of the 64 KB address space: the bytes, which of
+// them were assembled, and the start address given to END. Every output
+// format (binary, S-records, listing, tapes, cartridges) is one function
+// over this image; see output.h.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AddressRange {
+    std::uint32_t begin, end; // [begin, end)
+};
+
+// One source line as the listing shows it.
+struct ListingLine {
+    std::string file;
+    int line = 0;
+    std::string text;
+    std::uint32_t address = 0;
+    bool show_address = false;        // instructions, data, ORG, RMB
+    std::optional<std::int64_t> value; // EQU, =, SETDP
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Assembly {
+    std::array<std::uint8_t, 65536> bytes{};
+    std::array<bool, 65536> used{};
+    std::vector<AddressRange> ranges; // the used bytes, merged, in address order
+    std::optional<std::uint16_t> start; // END's operand
+    std::map<std::string, std::int64_t> symbols;
+    std::vector<ListingLine> listing;
+    std::vector<std::string> errors; // "file:line: message", in source order
+    int passes = 0;
+
+    bool ok() const { return errors.empty(); }
+};
+
+struct AssembleOptions {
+    std::vector<std::string> include_dirs; // searched after the including file's directory
+    std::map<std::string, std::int64_t> defines; // symbols set before the first line
+};
+
+Assembly assemble_file(const std::string& path, const AssembleOptions& options = {});
+// Assembles `source` as if read from a file called `name` (INCLUDEs are
+// looked up from the current directory and the include directories).
+Assembly assemble_source(const std::string& source, const std::string& name = "source.asm",
+                         const AssembleOptions& options = {});

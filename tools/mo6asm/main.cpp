@@ -1,0 +1,194 @@
+// mo6asm, the command-line assembler.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assembler.h"
+#include "expressions.h"
+#include "output.h"
+
+namespace {
+
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+        "Usage: mo6asm [options] SOURCE\n"
+        "Assembles 6809 source in Motorola syntax. Outputs are written only when the\n"
+        "whole program assembled without an error; errors read \"file:line: message\"\n"
+        "and end with status 1. With no output option the source is only checked.\n"
+        "\n"
+        "Outputs:\n");
+    for (const OutputFormat& format : output_formats)
+        std::fprintf(to, "  %-8s FILE    %s\n", format.flag, format.help);
+    std::fprintf(to,
+        "\n"
+        "Options:\n"
+        "  --base ADDR      first address of the --bin image (default: lowest byte)\n"
+        "  --size N         length of the --bin image (default: up to the highest byte)\n"
+        "  --fill BYTE      value of the image bytes nothing was assembled into (default $FF)\n"
+        "  -I DIR           look for INCLUDE files in DIR too\n"
+        "  -D NAME=VALUE    define a symbol before the first line\n"
+        "  --help, --version\n"
+        "Numbers: decimal, $hex, 0xhex, %%binary.\n"
+        "\n"
+        "Source: [label[:]] operation [operand] [; comment]. A label starts in column 1\n"
+        "(or anywhere, ended by ':'); a line starting with '*' or ';' is a comment, and\n"
+        "text after a complete operand, past a space, is comment too.\n"
+        "Directives: ORG addr, label EQU value (or label = value), SETDP page (empty: no\n"
+        "direct page), FCB bytes/\"strings\", FDB words, FCC /text/ (any delimiter), RMB n,\n"
+        "FILL value,count, INCLUDE file, END [start].\n"
+        "Expressions: + - * / %% & | ^ ~ << >> and parentheses, 'c' characters, * for the\n"
+        "line's address, $hex %%binary @octal decimal.\n"
+        "Addressing: #imm, addr (direct when its high byte is the SETDP page), <addr\n"
+        "(direct), >addr (extended), n,R with R = X Y U S (the smallest offset that fits;\n"
+        "<n,R 8-bit, >n,R 16-bit, <<n,R 5-bit), A,R B,R D,R, ,R+ ,R++ ,-R ,--R, n,PC\n"
+        "(n is the offset), label,PCR (the offset to label), [...] indirect, [addr].\n"
+        "PSHS/PULS/PSHU/PULU take a register list or #mask; TFR/EXG two registers.\n"
+        "BHS, BLO, LSL(A/B) are accepted for BCC, BCS, ASL(A/B).\n");
+}
+
+bool parse_number(const std::string& text, std::int64_t low, std::int64_t high, std::uint32_t& out)
+{
+    try {
+        const Value v = evaluate(text, {[](std::string_view name) { return Value{0, false, std::string(name)}; }, 0});
+        if (!v.known || v.number < low || v.number > high)
+            return false;
+        out = static_cast<std::uint32_t>(v.number);
+        return true;
+    } catch (const AsmError&) {
+        return false;
+    }
+}
+
+int fail_usage(const std::string& message)
+{
+    std::fprintf(stderr, "mo6asm: %s\n", message.c_str());
+    usage(stderr);
+    return 2;
+}
+
+struct Output {
+    const OutputFormat* format;
+    std::string path;
+    std::string data;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AssembleOptions options;
+    OutputOptions output_options;
+    std::vector<Output> outputs;
+    std::string source;
+
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        auto value = [&](std::string& into) {
+            if (k + 1 >= args.size())
+                return false;
+            into = args[++k];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("mo6asm %s\n", MO6_VERSION);
+            return 0;
+        }
+        const OutputFormat* format = nullptr;
+        for (const OutputFormat& f : output_formats)
+            if (a == f.flag)
+                format = &f;
+        if (format) {
+            if (!value(v))
+                return fail_usage(a + " needs a file name");
+            outputs.push_back({format, v, {}});
+        } else if (a == "--base" || a == "--size" || a == "--fill") {
+            std::uint32_t n;
+            const bool is_fill = a == "--fill";
+            if (!value(v) || !parse_number(v, 0, is_fill ? 0xFF : 0x10000, n))
+                return fail_usage("bad value for " + a);
+            if (a == "--base")
+                output_options.base = n;
+            else if (a == "--size")
+                output_options.size = n;
+            else
+                output_options.fill = static_cast<std::uint8_t>(n);
+        } else if (a == "-I") {
+            if (!value(v))
+                return fail_usage("-I needs a directory");
+            options.include_dirs.push_back(v);
+        } else if (a == "-D") {
+            std::uint32_t n = 1;
+            if (!value(v))
+                return fail_usage("-D needs NAME=VALUE");
+            const auto eq = v.find('=');
+            const std::string name = v.substr(0, eq);
+            if (name.empty() || !symbol_start(name[0]) ||
+                (eq != std::string::npos && !parse_number(v.substr(eq + 1), -0x80000000LL, 0xFFFFFFFFLL, n)))
+                return fail_usage("bad definition '" + v + "'");
+            options.defines[name] = static_cast<std::int32_t>(n);
+        } else if (!a.empty() && a[0] == '-') {
+            return fail_usage("unknown option " + a);
+        } else if (source.empty()) {
+            source = a;
+        } else {
+            return fail_usage("more than one source file");
+        }
+    }
+    if (source.empty())
+        return fail_usage("no source file");
+
+    const Assembly assembly = assemble_file(source, options);
+    for (const std::string& error : assembly.errors)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!assembly.ok())
+        return 1;
+
+    output_options.source = source;
+    for (Output& out : outputs) {
+        std::string error;
+        output_options.output = out.path;
+        if (!out.format->write(assembly, output_options, out.data, error)) {
+            std::fprintf(stderr, "mo6asm: %s: %s\n", out.path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    // Each file goes to a temporary name first and is renamed at the end, so
+    // a failed write leaves no output behind.
+    std::vector<std::string> written;
+    bool ok = true;
+    for (const Output& out : outputs) {
+        const std::string temporary = out.path + ".tmp";
+        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+        f.write(out.data.data(), static_cast<std::streamsize>(out.data.size()));
+        f.close();
+        written.push_back(temporary);
+        if (!f) {
+            std::fprintf(stderr, "mo6asm: cannot write %s\n", out.path.c_str());
+            ok = false;
+            break;
+        }
+    }
+    std::error_code error;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        if (ok) {
+            std::filesystem::rename(written[k], outputs[k].path, error);
+            if (error) {
+                std::fprintf(stderr, "mo6asm: cannot write %s\n", outputs[k].path.c_str());
+                ok = false;
+            }
+        }
+        if (!ok)
+            std::filesystem::remove(written[k], error);
+    }
+    return ok ? 0 : 1;
+}

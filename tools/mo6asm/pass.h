@@ -1,0 +1,46 @@
+#pragma once
+// The state of one assembly pass, shared by the line driver (assembler.cpp)
+// and the instruction encoder (instructions.cpp).
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler.h"
+#include "expressions.h"
+
+struct Pass {
+    const AssembleOptions* options = nullptr;
+    std::uint32_t pc = 0;
+    int dp = 0; // the page SETDP promised, or -1: no direct addressing picked by itself
+    std::map<std::string, std::int64_t> symbols;         // defined so far in this pass
+    const std::map<std::string, std::int64_t>* previous; // the whole previous pass
+    std::vector<int>* lengths;  // per instruction, the longest length any pass gave it
+    std::size_t statement = 0;  // instructions seen so far in this pass
+    bool grew = false;          // an instruction became longer than in earlier passes
+    bool ended = false;         // END was met
+    Assembly out;
+
+    // The line being assembled.
+    std::string file;
+    int line = 0;
+    ListingLine* listed = nullptr;
+    bool overflow_reported = false;
+};
+
+ExpressionContext expression_context(Pass& pass);
+// Records "file:line: message" for the current line.
+void report(Pass& pass, const std::string& message);
+// Records the undefined symbol of an unknown value; true when it is known.
+bool check_known(Pass& pass, const Value& value);
+void emit(Pass& pass, std::uint8_t byte);
+
+// The instruction encoder. False when `mnemonic` (upper case) is no 6809
+// instruction; AsmError for a bad operand.
+bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand);
+bool is_mnemonic(const std::string& mnemonic);
+
+// Splits an operand at the commas outside parentheses, brackets, strings
+// and character constants; each part is trimmed.
+std::vector<std::string_view> split_operands(std::string_view operand);
+std::string_view trim(std::string_view text);
