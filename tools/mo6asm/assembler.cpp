@@ -84,7 +84,7 @@ std::string_view operand_field(std::string_view rest)
             while (next < rest.size() && is_space(rest[next]))
                 ++next;
             const char before = end ? rest[end - 1] : ',';
-            if (next == rest.size() || !(joins(before) || (joins(rest[next]) && rest[next] != '*')))
+            if (next == rest.size() || !(joins(before) || joins(rest[next])))
                 break;
             i = next - 1;
             continue;

@@ -72,7 +72,7 @@ std::int64_t value_in(Pass& pass, std::string_view text, std::int64_t low, std::
     if (!check_known(pass, v))
         return 0;
     if (!fits(v.number, low, high))
-        throw AsmError{"value " + hex(v.number) + " too large for " + what};
+        report(pass, "value " + hex(v.number) + " too large for " + what);
     return v.number;
 }
 
@@ -326,7 +326,7 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
             e.put_word(static_cast<std::uint32_t>(offset) & 0xFFFF);
         } else {
             if (known && !fits(offset, -128, 127))
-                throw AsmError{"branch out of range (offset " + std::to_string(offset) + ")"};
+                report(pass, "branch out of range (offset " + std::to_string(offset) + ")");
             e.put(static_cast<std::uint8_t>(offset));
         }
     } else if (!operand.empty() && operand[0] == '#') {

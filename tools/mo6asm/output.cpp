@@ -88,7 +88,12 @@ bool write_listing(const Assembly& assembly, const OutputOptions&, std::string& 
 {
     constexpr std::size_t per_row = 5;
     char row[64];
+    const std::string* file = nullptr;
     for (const ListingLine& line : assembly.listing) {
+        // Included files are announced, since their line numbers start again.
+        if (file && *file != line.file)
+            data += "       (" + line.file + ")\n";
+        file = &line.file;
         std::string field;
         if (line.value)
             field = hex_text("=%04X", static_cast<unsigned>(*line.value) & 0xFFFF);
@@ -98,13 +103,15 @@ bool write_listing(const Assembly& assembly, const OutputOptions&, std::string& 
         for (std::size_t k = 0; k < line.bytes.size() && k < per_row; ++k)
             bytes += hex_text(k ? " %02X" : "%02X", line.bytes[k]);
         std::snprintf(row, sizeof row, "%5d  %-5s  %-14s  ", line.line, field.c_str(), bytes.c_str());
-        data += row + line.text + "\n";
+        std::string text = row + line.text;
+        text.erase(text.find_last_not_of(' ') + 1);
+        data += text + "\n";
         // Long data continues below, five bytes a row.
         for (std::size_t k = per_row; k < line.bytes.size(); k += per_row) {
             bytes.clear();
             for (std::size_t j = k; j < line.bytes.size() && j < k + per_row; ++j)
                 bytes += hex_text(j > k ? " %02X" : "%02X", line.bytes[j]);
-            std::snprintf(row, sizeof row, "%5s  %04X   %-14s\n", "",
+            std::snprintf(row, sizeof row, "%5s  %04X   %s\n", "",
                           static_cast<unsigned>(line.address + k) & 0xFFFF, bytes.c_str());
             data += row;
         }

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "debugger/disassembler.h"
+#include "platform/console.h"
+#include "srecords.h"
+#include "support.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs build/mo6asm with `args` (already quoted where needed).
+ToolRun run_tool(const std::string& args)
+{
+    const std::string dir = temp_dir();
+    const std::string command = std::string("'") + MO6ASM_TOOL + "' " + args + " >" + dir + "/out 2>" + dir + "/err";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir + "/out"), read_file(dir + "/err")};
+}
+
+std::string fixture(const char* name)
+{
+    return read_file(std::string(MO6ASM_FIXTURE_DIR) + "/" + name);
+}
+
+std::string listed_line(std::uint16_t address)
+{
+    console_reset();
+    console_goto(1, 1);
+    disasm_cursor = address;
+    disassemble_line();
+    std::string text;
+    for (int column = 1; column <= console_columns; ++column)
+        text += static_cast<char>(console_cell(column, 1).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+} // namespace
+
+// program.asm was assembled by build/mo6asm while the tests were built.
+TEST(Mo6asmTool, BuildTimeProgramDisassemblesAsWritten)
+{
+    const std::string bin = fixture("program.bin");
+    ASSERT_EQ(bin.size(), 0x100u);
+    fresh_machine();
+    for (std::size_t k = 0; k < bin.size(); ++k)
+        poke(0x6000 + static_cast<std::uint32_t>(k), {static_cast<std::uint8_t>(bin[k])});
+    const char* expected[] = {
+        "6000 8E    LDX  #0000",  "6003 31    LEAY 19,PC",   "6007 C6    LDB  #04",
+        "6009 A6    LDA  ,Y+",    "600B A7    STA  ,X",      "600D 30    LEAX 28,X",
+        "6010 5A    DECB",        "6011 26    BNE  >6009",   "6013 D6    LDB  .18",
+        "6015 1C    ANDC #AF",    "6017 39    RTS",
+    };
+    // LEAY glyphs,PCR refers forward, so it takes the 16-bit offset.
+    std::uint16_t address = 0x6000;
+    for (const char* line : expected) {
+        EXPECT_EQ(listed_line(address), line);
+        address = disasm_cursor;
+    }
+    EXPECT_EQ(static_cast<std::uint8_t>(bin[0x18]), 4); // count
+    EXPECT_EQ(bin.substr(0x19, 4), std::string("\x60\x00\x00\x08", 4)); // start, GLYPH_BYTES
+    EXPECT_EQ(bin.substr(0x1D, 3), "MO6");
+    EXPECT_EQ(static_cast<std::uint8_t>(bin[0x20]), 0x3C); // first glyph row, where LEAY points
+    EXPECT_EQ(static_cast<std::uint8_t>(bin[0x28]), 0xFF); // the --fill byte after the end
+}
+
+TEST(Mo6asmTool, BuildTimeSRecordsMatchTheBinary)
+{
+    const std::string bin = fixture("program.bin");
+    const SRecordFile s19 = parse_srecords(fixture("program.s19"));
+    EXPECT_TRUE(s19.checksums_ok);
+    EXPECT_EQ(s19.start, 0x6000);
+    ASSERT_EQ(s19.data.size(), 0x28u);
+    for (const auto& [address, byte] : s19.data)
+        EXPECT_EQ(static_cast<std::uint8_t>(bin.at(address - 0x6000)), byte) << address;
+    const std::string listing = fixture("program.lst");
+    EXPECT_NE(listing.find("   11  6009   A6 A0           copy    LDA     ,Y+\n"), std::string::npos) << listing;
+}
+
+TEST(Mo6asmTool, HelpDocumentsEveryOutput)
+{
+    const ToolRun run = run_tool("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--bin", "--s19", "--list", "--base", "--size", "--fill", "INCLUDE", "SETDP", "PCR"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(Mo6asmTool, ErrorsWriteNoOutputAndExitWithOne)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/bad.asm", std::string(" ORG $1000\n NOP\n LDA #300\n BRA nowhere\n"));
+    write_file(dir + "/old.s19", std::string("previous contents"));
+    const ToolRun run = run_tool(dir + "/bad.asm --s19 " + dir + "/old.s19 --bin " + dir + "/new.bin");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/bad.asm:3: value $12C too large for 8 bits\n" + dir +
+                           "/bad.asm:4: undefined symbol 'nowhere'\n");
+    EXPECT_EQ(read_file(dir + "/old.s19"), "previous contents");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/old.s19.tmp"));
+}
+
+TEST(Mo6asmTool, ImageErrorsAndUsage)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/p.asm", std::string(" ORG $E000\n FCB 1\n ORG $F000\n FCB 2\n"));
+    ToolRun run = run_tool(dir + "/p.asm --bin " + dir + "/p.bin --base '$F000' --size 4096");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("byte at $E000 lies outside the image $F000..$FFFF"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/p.bin"));
+
+    run = run_tool(dir + "/p.asm --bin " + dir + "/p.bin --fill 0");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string bin = read_file(dir + "/p.bin");
+    ASSERT_EQ(bin.size(), 0x1001u);
+    EXPECT_EQ(bin[0], 1);
+    EXPECT_EQ(bin[1], 0);
+    EXPECT_EQ(bin[0x1000], 2);
+
+    EXPECT_EQ(run_tool("--frobnicate").status, 2);
+    EXPECT_EQ(run_tool(dir + "/p.asm --fill 256").status, 2);
+    run = run_tool(dir + "/missing.asm");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/missing.asm: cannot open file\n");
+}
