@@ -48,7 +48,8 @@ TEST_F(Mouse, HeldButtonKeepsItsLineLowUntilReleased)
     keyboard_sample();
     EXPECT_EQ(port_a_cell(), 0xFD);
     null_mouse_event(mouse_right_up, 0);
-    keyboard_sample();
+    for (int line = 0; line < samples_per_frame; ++line)
+        keyboard_sample();
     EXPECT_EQ(port_a_cell(), 0xFF);
 }
 
@@ -59,7 +60,8 @@ TEST_F(Mouse, ButtonAndJoystickShareTheLine)
     keyboard_sample();
     EXPECT_EQ(port_a_cell(), 0xFC);
     null_mouse_event(mouse_left_up, 0);
-    keyboard_sample();
+    for (int line = 0; line < samples_per_frame; ++line)
+        keyboard_sample();
     EXPECT_EQ(port_a_cell(), 0xFD);
 }
 
@@ -139,6 +141,27 @@ TEST_F(Mouse, ResetReleasesJoystickZeroSetsCraBit7AndLightsNumLock)
     EXPECT_EQ(io_page[0x7CE], 0x84u);
     EXPECT_EQ(leds_seen, 0x600);
     EXPECT_TRUE(mouse_attached);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mouse, QuickClickIsSeenDownForAWholeFrame)
+{
+    null_mouse_event(mouse_left_down, 1);
+    null_mouse_event(mouse_left_up, 0);
+    null_mouse_event(mouse_right_down, 2);
+    int low = 0, right_low_at = -1;
+    for (int sample = 0; sample < 1000; ++sample) {
+        keyboard_sample();
+        low += (port_a_cell() & 0x01) == 0;
+        if (right_low_at < 0 && (port_a_cell() & 0x02) == 0)
+            right_low_at = sample;
+    }
+    EXPECT_EQ(low, samples_per_frame);
+    EXPECT_EQ(right_low_at, samples_per_frame);  // queued behind the release
+    EXPECT_EQ(port_a_cell(), 0xFD);
 }
 
 }  // namespace

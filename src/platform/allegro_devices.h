@@ -1,0 +1,17 @@
+#pragma once
+// The Allegro host's keyboard, mouse and sound slots (allegro_input.cpp,
+// allegro_sound.cpp). Only platform/ includes this header.
+#include <cstdint>
+
+void allegro_keyboard_on();
+void allegro_keyboard_off();
+bool allegro_key_down(std::uint8_t pc_code);
+void allegro_wait_key(std::uint8_t pc_code);
+void allegro_set_leds(int flags);
+void allegro_mouse_attach(bool attached);
+bool allegro_poll_mouse(int& flags, int& buttons);
+// Once per frame: ages the tap latches.
+void allegro_input_end_frame();
+
+bool allegro_start_sound(std::uint8_t* samples, int length, int frequency);
+void allegro_sound_position(int sample);

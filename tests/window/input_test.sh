@@ -1,0 +1,73 @@
+#!/bin/bash
+# Runs input_probe under its own Xvfb and types at it with xdotool.
+set -u
+probe=$1
+work=$(mktemp -d)
+trap 'kill $probe_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+
+for d in $(seq 90 140); do
+  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 0.5
+  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+
+fail=0
+run_probe() {  # layout, seconds, then the xdotool steps as a function name
+  setxkbmap -layout "$1"
+  "$probe" "$2" >"$work/out" 2>"$work/err" &
+  probe_pid=$!
+  for _ in $(seq 50); do grep -q ready "$work/out" 2>/dev/null && break; sleep 0.1; done
+  sleep 0.3
+  xdotool mousemove 300 200
+  sleep 0.2
+  $3
+  wait $probe_pid
+}
+
+expect() {  # pattern, what
+  if ! grep -Eq "$1" "$work/out"; then echo "FAIL: $2 (no line matching '$1')"; fail=1; fi
+}
+reject() {
+  if grep -Eq "$1" "$work/out"; then echo "FAIL: $2 (a line matches '$1')"; fail=1; fi
+}
+
+us_steps() {
+  xdotool keydown Up; sleep 0.2; xdotool keyup Up; sleep 0.2
+  xdotool keydown KP_Divide; sleep 0.2; xdotool keyup KP_Divide; sleep 0.2
+  xdotool keydown slash; sleep 0.2; xdotool keyup slash; sleep 0.2
+  xdotool key n; sleep 0.3                      # a tap: press and release at once
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.2
+  xdotool click 3; sleep 0.2
+}
+run_probe us 4 us_steps
+cat "$work/out" >"$work/us.log"
+expect 'down C8' "Up arrow is the E0 twin of 0x48"
+expect 'down 48' "Up arrow counts for 0x48"
+expect 'down B5' "keypad slash is 0xB5"
+expect 'down 35' "keypad slash counts for 0x35"
+expect 'down 31' "N is 0x31"
+expect 'mouse 2 1' "left button down"
+expect 'mouse 4 0' "left button up"
+expect 'mouse 8 2' "right button down"
+expect 'mouse 16 0' "right button up"
+# The slash on the main block is 0x35 alone: 0xB5 goes down exactly once.
+[ "$(grep -c 'down B5' "$work/out")" = 1 ] || { echo "FAIL: main slash set 0xB5"; fail=1; }
+# The tap of N: down for at least one whole frame after the one it came in.
+down=$(awk '/down 31/{print $2; exit}' "$work/out")
+up=$(awk '/up 31/{print $2; exit}' "$work/out")
+if [ -z "$down" ] || [ -z "$up" ] || [ $((up - down)) -lt 2 ]; then
+  echo "FAIL: tap of N seen from frame ${down:-?} to ${up:-?}"; fail=1
+fi
+
+# A French layout: keys still count by position (the key labelled A there
+# sits where Q is on a US keyboard).
+fr_steps() { xdotool keydown a; sleep 0.2; xdotool keyup a; sleep 0.2; }
+run_probe fr 2 fr_steps
+expect 'down 10' "French A is the key at the Q position"
+reject 'down 1E' "French A read by its legend"
+
+[ $fail = 0 ] || { echo "--- US run:"; cat "$work/us.log"; echo "--- FR run:"; cat "$work/out"; cat "$work/err"; }
+exit $fail
