@@ -9,9 +9,21 @@ bool mouse_attached = false;
 int mouse_buttons = 0;
 static bool reattach_pending = false;
 
+// A click quicker than a line would come and go between two samplings: a
+// release waits in `pending` until its button has been seen down for a
+// whole frame of samplings.
+struct PendingEvent {
+    bool waiting;
+    int flags, buttons;
+};
+static PendingEvent pending{};
+static int samples_since_press[2] = {samples_per_frame, samples_per_frame};
+
 static void attach()
 {
     mouse_buttons = 0;
+    pending = PendingEvent{};
+    samples_since_press[0] = samples_since_press[1] = samples_per_frame;
     mouse_attached = true;
     reattach_pending = false;
     host.mouse_attach(true);
@@ -38,6 +50,7 @@ void mouse_detach()
     host.mouse_attach(false);
     mouse_attached = false;
     mouse_buttons = 0;
+    pending = PendingEvent{};
     reattach_pending = true;
 }
 
@@ -59,9 +72,24 @@ void mouse_poll()
         attach();
         return;
     }
-    int flags = 0, buttons = 0;
-    while (mouse_attached && host.poll_mouse(flags, buttons))
-        mouse_button_event(flags, buttons);
+    for (int& age : samples_since_press)
+        if (age < samples_per_frame)
+            ++age;
+    while (mouse_attached) {
+        if (!pending.waiting && !host.poll_mouse(pending.flags, pending.buttons))
+            return;
+        pending.waiting = true;
+        const int released = mouse_buttons & ~pending.buttons;
+        if (((released & 1) && samples_since_press[0] < samples_per_frame) ||
+            ((released & 2) && samples_since_press[1] < samples_per_frame))
+            return;
+        pending.waiting = false;
+        const int pressed = pending.buttons & ~mouse_buttons;
+        for (int b = 0; b < 2; ++b)
+            if (pressed & (1 << b))
+                samples_since_press[b] = 0;
+        mouse_button_event(pending.flags, pending.buttons);
+    }
 }
 
 std::uint8_t mouse_held_lines()

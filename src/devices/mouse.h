@@ -30,8 +30,13 @@ void mouse_reset();
 void mouse_detach();
 // One button event: flags as above, buttons the library's mouse_b.
 void mouse_button_event(int flags, int buttons);
+// keyboard_sample runs this often per frame: at the top, at each of the 300
+// lines and after the visible lines.
+constexpr int samples_per_frame = 302;
+
 // Applies the events the host queued since the last call; re-attaches the
-// mouse after a detach.
+// mouse after a detach. A button pressed and released between two calls is
+// still seen down for samples_per_frame calls.
 void mouse_poll();
 // Port A with the lines of the held buttons low (inputs only), others 1.
 std::uint8_t mouse_held_lines();

@@ -7,6 +7,7 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "platform/allegro_devices.h"
 #include "platform/allegro_window.h"
 #include "platform/host.h"
 
@@ -53,18 +54,9 @@ static void allegro_start_timer()
     install_int_ex(allegro_tick, 23863);
 }
 
-static void allegro_end_frame() {}
+static void allegro_end_frame() { allegro_input_end_frame(); }
 static void allegro_yield() { rest(1); }
 static void allegro_rest(unsigned ms) { rest(ms); }
-static void allegro_keyboard_on() {}
-static void allegro_keyboard_off() {}
-static bool allegro_key_down(std::uint8_t) { return false; }
-static void allegro_set_leds(int) {}
-static void allegro_mouse_attach(bool) {}
-static void allegro_wait_key(std::uint8_t) { rest(1); }
-static bool allegro_poll_mouse(int&, int&) { return false; }
-static bool allegro_start_sound(std::uint8_t*, int, int) { return false; }
-static void allegro_sound_position(int) {}
 
 void use_allegro_host()
 {
