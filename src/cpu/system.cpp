@@ -16,9 +16,16 @@ namespace {
 
 // Post-byte bits: PC, other stack pointer, Y, X (two bytes each), DP, B, A,
 // CC (one byte each); 5 cycles plus one per byte moved.
+constexpr std::array<std::uint8_t, 256> stack_cycle_table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned post = 0; post < 256; ++post)
+        t[post] = static_cast<std::uint8_t>(5 + std::popcount(post) + std::popcount(post & 0xF0));
+    return t;
+}();
+
 inline std::uint32_t stack_cycles(std::uint32_t post)
 {
-    return 5 + std::popcount(post) + std::popcount(post & 0xF0);
+    return stack_cycle_table[post];
 }
 
 template <bool User>
