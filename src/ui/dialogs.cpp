@@ -28,7 +28,7 @@ DIALOG main_dialog[] = {
     {d_shadow_box_proc,  20,  10, 280, 180, fg, bg, 0,   D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
     {d_ctext_proc,      160,  20,   0,   0, fg, bg, 0,   0,          0, 0, text(title), nullptr, nullptr},
     {d_ctext_proc,      160,  30,   0,   0, fg, bg, 0,   0,          0, 0, text("\xC9mulateur de l'ordinateur MO6"), nullptr, nullptr},
-    {d_ctext_proc,      160,  40,   0,   0, fg, bg, 0,   0,          0, 0, text("Logiciel libre, C++20 et Allegro 4"), nullptr, nullptr},
+    {d_ctext_proc,      160,  40,   0,   0, fg, bg, 0,   0,          0, 0, text("Logiciel libre sur Allegro 4"), nullptr, nullptr},
     {d_button_proc,      30,  60, 260,  16, fg, bg, 'd', D_DISABLED, 0, 0, text("&Disquettes..."), nullptr, nullptr},
     {d_button_proc,      30,  84, 260,  16, fg, bg, 'k', D_EXIT,     0, 0, text("&K7..."), nullptr, nullptr},
     {d_button_proc,      30, 108, 260,  16, fg, bg, 'm', D_EXIT,     0, 0, text("&M\xE9mo 5..."), nullptr, nullptr},

@@ -249,3 +249,20 @@ TEST(TapeFlag, InsertsAtStartOrRefusesWithStatusTwo)
         EXPECT_EQ(r.err, c.error);
     }
 }
+
+TEST(TapeFlag, TheMonitorRoutineReadsTheInsertedTape)
+{
+    // At 0xF000: LDB #8; JSR 0xF3FD (the patched routine: trap, RTS); DECB;
+    // BNE back to the JSR; then loop on itself. 0x2045 is cell 0x45 of RAM
+    // bank 1, byte 16384 + 0x45 of the dump.
+    const Image program = {0xC6, 0x08, 0xBD, 0xF3, 0xFD, 0x5A, 0x26, 0xFA, 0x20, 0xFE};
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
+    const std::string dir = temp_dir();
+    write_file(dir + "/t.k7", Image{0xA5, 0x00});
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1", "--tape",
+                                    dir + "/t.k7", "--dump-ram", dir + "/ram"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ram = read_file(dir + "/ram");
+    ASSERT_EQ(ram.size(), 131072u);
+    EXPECT_EQ(static_cast<std::uint8_t>(ram[16384 + 0x45]), 0xA5);
+}

@@ -169,3 +169,24 @@ TEST(CartFlag, LoadsAtStartOrRefusesWithStatusTwo)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "mo6box: cannot open cartridge " + dir + "/none.m5: No such file or directory\n");
 }
+
+TEST(CartFlag, TheProcessorReadsTheLoadedCartridge)
+{
+    // At 0xF000: LDA 0xB000; STA 0x2100; LDA 0xBFFF; STA 0x2101; loop. The
+    // start-up mapping shows the cartridge bank at 0xB000..0xBFFF; 0x2100 is
+    // byte 16384 + 0x100 of the dump.
+    const Image program = {0xB6, 0xB0, 0x00, 0xB7, 0x21, 0x00, 0xB6, 0xBF, 0xFF, 0xB7, 0x21, 0x01, 0x20, 0xFE};
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
+    const std::string dir = temp_dir();
+    Image cart(4096, 0x11);
+    cart[0] = 0x6D;
+    cart[4095] = 0x4F;
+    write_file(dir + "/c.m5", cart);
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1", "--cart", dir + "/c.m5",
+                                    "--dump-ram", dir + "/ram"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ram = read_file(dir + "/ram");
+    ASSERT_EQ(ram.size(), 131072u);
+    EXPECT_EQ(static_cast<std::uint8_t>(ram[16384 + 0x100]), 0x6D);
+    EXPECT_EQ(static_cast<std::uint8_t>(ram[16384 + 0x101]), 0x4F);
+}
