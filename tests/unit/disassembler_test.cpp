@@ -4,6 +4,7 @@
 
 #include "debugger/disassembler.h"
 #include "platform/console.h"
+#include "video/palette.h"
 #include "support.h"
 
 // Row `row` of the console, trailing blanks cut.
@@ -159,4 +160,18 @@ TEST(Disassembler, TableEntriesAreSixBytesWithQuirks)
     EXPECT_EQ(text(1, 0x3F), "ILL ");
     EXPECT_EQ(text(2, 0x3F), "SWI3");
     EXPECT_EQ(mnemonic_table[2][0x3F][4], '-');
+}
+
+TEST(Disassembler, ReadsThroughTheProcessorsReadPath)
+{
+    // 0xA7DA is the palette data port: each read moves the gate array's
+    // palette pointer on, exactly once per byte listed.
+    fresh_machine();
+    palette_pointer = 4;
+    poke(0xA7D9, {0x86});
+    list_one(0xA7D9);
+    EXPECT_EQ(disasm_cursor, 0xA7DB);
+    EXPECT_EQ(palette_pointer, 5);
+    list_one(0xA7DA);
+    EXPECT_EQ(palette_pointer, 6);
 }
