@@ -105,7 +105,24 @@ TEST(Mo6asmTool, ErrorsWriteNoOutputAndExitWithOne)
                            "/bad.asm:4: undefined symbol 'nowhere'\n");
     EXPECT_EQ(read_file(dir + "/old.s19"), "previous contents");
     EXPECT_FALSE(std::filesystem::exists(dir + "/new.bin"));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/old.s19.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_TRUE(entry.path().filename() == "bad.asm" || entry.path().filename() == "old.s19") << entry.path();
+}
+
+TEST(Mo6asmTool, OutputsGoThroughLinksAndToStandardOutput)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/p.asm", std::string(" ORG $1000\n FCB $41,$42\n"));
+    write_file(dir + "/target.bin", std::string("old"));
+    std::filesystem::create_symlink(dir + "/target.bin", dir + "/link.bin");
+    ToolRun run = run_tool(dir + "/p.asm --bin " + dir + "/link.bin");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.bin")); // not replaced by a file
+    EXPECT_EQ(read_file(dir + "/target.bin"), "AB");
+
+    run = run_tool(dir + "/p.asm --bin -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "AB");
 }
 
 TEST(Mo6asmTool, ImageErrorsAndUsage)

@@ -298,6 +298,8 @@ struct Driver {
             }
         }
         skip_spaces();
+        if (i < s.size() && s[i] == '*' && label.empty()) // an indented comment line
+            return;
         std::string op;
         if (i < s.size() && s[i] == '=') {
             ++i;

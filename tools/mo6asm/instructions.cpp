@@ -149,7 +149,43 @@ int forced_size(std::string_view& text)
     return 0;
 }
 
-// Indexed operand: post-byte and offset bytes appended to `e`.
+// The register side of an indexed operand: ",X", ",Y+", ",--S", ",PCR"...
+struct IndexRegister {
+    int bits = 0;      // the register field of the post-byte
+    bool pc = false;   // n,PC: n is the offset itself
+    bool pcr = false;  // n,PCR: n is an address, the offset is computed
+    int step = 0;      // +1 ,R+  +2 ,R++  -1 ,-R  -2 ,--R
+};
+
+IndexRegister index_register(std::string_view text)
+{
+    std::string name = upper(text);
+    IndexRegister r;
+    if (name.starts_with("--"))
+        r.step = -2;
+    else if (name.starts_with("-"))
+        r.step = -1;
+    name.erase(0, static_cast<std::size_t>(-r.step));
+    if (!r.step && name.ends_with("++"))
+        r.step = 2;
+    else if (!r.step && name.ends_with("+"))
+        r.step = 1;
+    name.erase(name.size() - static_cast<std::size_t>(r.step > 0 ? r.step : 0));
+    static constexpr std::pair<const char*, int> names[] = {{"X", 0x00}, {"Y", 0x20}, {"U", 0x40}, {"S", 0x60}};
+    for (const auto& [n, bits] : names)
+        if (name == n) {
+            r.bits = bits;
+            return r;
+        }
+    r.pc = name == "PC";
+    r.pcr = name == "PCR";
+    if (!(r.pc || r.pcr) || r.step)
+        throw AsmError{"bad index register '" + std::string(text) + "'"};
+    return r;
+}
+
+// Appends the post-byte and the offset bytes of an indexed operand to `e`.
+// `at_least` is the instruction length an earlier pass chose.
 void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_least)
 {
     std::string_view text = trim(operand);
@@ -159,98 +195,83 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
             throw AsmError{"missing ]"};
         text = trim(text.substr(1, text.size() - 2));
     }
-    const std::uint8_t ind = indirect ? 0x10 : 0x00;
+    const int ind = indirect ? 0x10 : 0x00;
     const auto parts = split_operands(text);
+    auto post = [&](int bits) { e.put(static_cast<std::uint8_t>(bits)); };
 
-    if (parts.size() == 1) { // [n]
-        if (!indirect)
-            throw AsmError{"bad indexed operand"};
+    if (parts.size() == 1 && indirect) { // [n]
         std::string_view address = parts[0];
         const int force = forced_size(address);
         if (force == 5 || force == 8)
             throw AsmError{"extended indirect takes a 16-bit address"};
-        e.put(0x9F);
-        e.put_word(static_cast<std::uint32_t>(value_in(pass, address, -32768, 65535, "an address")));
+        post(0x9F);
+        e.put_word(static_cast<std::uint32_t>(value_in(pass, address, -32768, 65535, "an address")) & 0xFFFF);
         return;
     }
     if (parts.size() != 2)
         throw AsmError{"bad indexed operand"};
 
     std::string_view left = parts[0];
-    std::string reg = upper(parts[1]);
-    int step = 0; // +1 ,R+  +2 ,R++  -1 ,-R  -2 ,--R
-    if (reg.starts_with("--")) step = -2, reg.erase(0, 2);
-    else if (reg.starts_with("-")) step = -1, reg.erase(0, 1);
-    if (reg.ends_with("++")) step = step ? 99 : 2, reg.erase(reg.size() - 2);
-    else if (reg.ends_with("+")) step = step ? 99 : 1, reg.erase(reg.size() - 1);
-    if (step == 99)
-        throw AsmError{"bad index register '" + std::string(parts[1]) + "'"};
-
-    const bool pc_literal = reg == "PC", pc_relative = reg == "PCR";
-    int r = 0;
-    if (reg == "X") r = 0x00;
-    else if (reg == "Y") r = 0x20;
-    else if (reg == "U") r = 0x40;
-    else if (reg == "S") r = 0x60;
-    else if (!pc_literal && !pc_relative)
-        throw AsmError{"bad index register '" + std::string(parts[1]) + "'"};
-
-    if (step) {
-        if (!left.empty() || pc_literal || pc_relative)
-            throw AsmError{"bad auto increment or decrement"};
-        if (indirect && (step == 1 || step == -1))
+    const IndexRegister r = index_register(parts[1]);
+    if (r.step) {
+        if (!left.empty())
+            throw AsmError{"no offset with auto increment or decrement"};
+        if (indirect && (r.step == 1 || r.step == -1))
             throw AsmError{"indirect auto increment or decrement must be by 2"};
         static constexpr int form[] = {0x03, 0x02, 0, 0x00, 0x01}; // by step + 2
-        e.put(static_cast<std::uint8_t>(0x80 | r | ind | form[step + 2]));
+        post(0x80 | r.bits | ind | form[r.step + 2]);
         return;
     }
-    const std::string acc = upper(left);
-    if (!pc_literal && !pc_relative && (acc == "A" || acc == "B" || acc == "D")) {
-        e.put(static_cast<std::uint8_t>(0x80 | r | ind | (acc == "A" ? 0x06 : acc == "B" ? 0x05 : 0x0B)));
-        return;
+    const std::string accumulator = upper(left);
+    if (!r.pc && !r.pcr) {
+        if (left.empty())
+            return post(0x84 | r.bits | ind);
+        if (accumulator == "A")
+            return post(0x86 | r.bits | ind);
+        if (accumulator == "B")
+            return post(0x85 | r.bits | ind);
+        if (accumulator == "D")
+            return post(0x8B | r.bits | ind);
     }
 
     const int force = forced_size(left);
-    if (force == 5 && (indirect || pc_literal || pc_relative))
+    if (force == 5 && (indirect || r.pc || r.pcr))
         throw AsmError{"no 5-bit offset in this form"};
-    Value v = number_value(0);
-    if (!trim(left).empty())
-        v = evaluate(left, expression_context(pass));
-    else if (force)
-        throw AsmError{"missing offset"};
+    const Value v = trim(left).empty() ? number_value(0) : evaluate(left, expression_context(pass));
     const bool known = check_known(pass, v);
-    const std::int64_t n = v.number;
     const int base = e.length + 1; // opcode bytes and post-byte
     // An encoding with `extra` offset bytes may be used if no earlier pass
     // made this instruction longer.
     auto allowed = [&](int extra) { return base + extra >= at_least; };
+    auto too_large = [&](std::int64_t n, const char* bits) {
+        report(pass, "offset " + std::to_string(n) + " too large for " + bits);
+    };
 
-    if (pc_literal || pc_relative) {
-        int size = force;
-        std::int64_t offset8 = pc_relative ? n - (pass.pc + base + 1) : n;
-        std::int64_t offset16 = pc_relative ? n - (pass.pc + base + 2) : n;
-        if (!size)
-            size = known && fits(offset8, -128, 127) && allowed(1) ? 8 : 16;
+    if (r.pc || r.pcr) {
+        const std::int64_t offset8 = r.pcr ? v.number - (pass.pc + base + 1) : v.number;
+        const std::int64_t offset16 = r.pcr ? v.number - (pass.pc + base + 2) : v.number;
+        const int size = force ? force : known && fits(offset8, -128, 127) && allowed(1) ? 8 : 16;
         if (size == 8) {
             if (known && !fits(offset8, -128, 127))
-                throw AsmError{"offset " + std::to_string(offset8) + " too large for 8 bits"};
-            e.put(static_cast<std::uint8_t>(0x8C | ind));
+                too_large(offset8, "8 bits");
+            post(0x8C | ind);
             e.put(static_cast<std::uint8_t>(offset8));
         } else {
-            if (known && !pc_relative && !fits(offset16, -32768, 65535))
-                throw AsmError{"offset " + hex(offset16) + " too large for 16 bits"};
-            e.put(static_cast<std::uint8_t>(0x8D | ind));
+            if (known && r.pc && !fits(offset16, -32768, 65535))
+                too_large(offset16, "16 bits");
+            post(0x8D | ind);
             e.put_word(static_cast<std::uint32_t>(offset16) & 0xFFFF);
         }
         return;
     }
 
+    const std::int64_t n = v.number;
     int size = force;
     if (!size) {
         if (!known)
             size = 16;
         else if (n == 0 && allowed(0))
-            size = -1; // ",R": as short as a 5-bit offset and a cycle faster
+            return post(0x84 | r.bits | ind); // as short as a 5-bit offset, a cycle faster
         else if (!indirect && fits(n, -16, 15) && allowed(0))
             size = 5;
         else if (fits(n, -128, 127) && allowed(1))
@@ -258,23 +279,19 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
         else
             size = 16;
     }
-    if (trim(left).empty() || size == -1) {
-        e.put(static_cast<std::uint8_t>(0x84 | r | ind));
-        return;
-    }
     if (size == 5) {
         if (!fits(n, -16, 15))
-            throw AsmError{"offset " + std::to_string(n) + " too large for 5 bits"};
-        e.put(static_cast<std::uint8_t>(r | (n & 0x1F)));
+            too_large(n, "5 bits");
+        post(r.bits | (n & 0x1F));
     } else if (size == 8) {
         if (!fits(n, -128, 127))
-            throw AsmError{"offset " + std::to_string(n) + " too large for 8 bits"};
-        e.put(static_cast<std::uint8_t>(0x88 | r | ind));
+            too_large(n, "8 bits");
+        post(0x88 | r.bits | ind);
         e.put(static_cast<std::uint8_t>(n));
     } else {
         if (!fits(n, -32768, 65535))
-            throw AsmError{"offset " + hex(n) + " too large for 16 bits"};
-        e.put(static_cast<std::uint8_t>(0x89 | r | ind));
+            too_large(n, "16 bits");
+        post(0x89 | r.bits | ind);
         e.put_word(static_cast<std::uint32_t>(n) & 0xFFFF);
     }
 }
@@ -298,10 +315,9 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
     if (found == table.end())
         return false;
     const Forms& forms = found->second;
-    int& longest = (*pass.lengths).size() > pass.statement
-                       ? (*pass.lengths)[pass.statement]
-                       : (pass.lengths->push_back(0), pass.lengths->back());
-    ++pass.statement;
+    if (pass.lengths->size() <= pass.statement)
+        pass.lengths->resize(pass.statement + 1, 0);
+    int& longest = (*pass.lengths)[pass.statement++];
     const int at_least = longest;
     operand = trim(operand);
     Encoding e;

@@ -1,8 +1,10 @@
 // mo6asm, the command-line assembler.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,47 @@ struct Output {
     std::string path;
     std::string data;
 };
+
+// "-" is standard output. A new or regular file is written under a temporary
+// name in its directory and renamed over the old one, so a failed write
+// leaves the old file whole; anything else (a device, a pipe, a symbolic
+// link) is written in place, never replaced.
+bool write_output(const std::string& path, const std::string& data)
+{
+    if (path == "-")
+        return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        return std::fclose(f) == 0 && written;
+    }
+    const fs::path directory = fs::path(path).parent_path();
+    std::string temporary = ((directory.empty() ? fs::path(".") : directory) / ".mo6asm-XXXXXX").string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool written = fchmod(fd, 0666 & ~mask) == 0; // mkstemp made it private
+    for (std::size_t done = 0; written && done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (written)
+        fs::rename(temporary, path, error);
+    if (!written || error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -162,33 +205,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // Each file goes to a temporary name first and is renamed at the end, so
-    // a failed write leaves no output behind.
-    std::vector<std::string> written;
-    bool ok = true;
-    for (const Output& out : outputs) {
-        const std::string temporary = out.path + ".tmp";
-        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-        f.write(out.data.data(), static_cast<std::streamsize>(out.data.size()));
-        f.close();
-        written.push_back(temporary);
-        if (!f) {
+    for (const Output& out : outputs)
+        if (!write_output(out.path, out.data)) {
             std::fprintf(stderr, "mo6asm: cannot write %s\n", out.path.c_str());
-            ok = false;
-            break;
+            return 1;
         }
-    }
-    std::error_code error;
-    for (std::size_t k = 0; k < written.size(); ++k) {
-        if (ok) {
-            std::filesystem::rename(written[k], outputs[k].path, error);
-            if (error) {
-                std::fprintf(stderr, "mo6asm: cannot write %s\n", outputs[k].path.c_str());
-                ok = false;
-            }
-        }
-        if (!ok)
-            std::filesystem::remove(written[k], error);
-    }
-    return ok ? 0 : 1;
+    return 0;
 }
