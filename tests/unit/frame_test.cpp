@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/frame.h"
+#include "cpu/cpu_state.h"
+#include "memory/pages.h"
+#include "platform/surfaces.h"
+#include "support.h"
+#include "video/screen.h"
+
+namespace {
+
+// A machine whose reset vector points at `program` in RAM at 0x4000, with an
+// IRQ vector at 0x4800, ready for run_frame.
+void machine_with(const Image& program, const Image& irq = {0x3B})
+{
+    fresh_machine();
+    display_mode = 0;
+    poke(0x4000, program);
+    poke(0x4800, irq);
+    poke(0xFFF8, {0x48, 0x00});
+    poke(0xFFFE, {0x40, 0x00});
+    frame_loop_start();
+}
+
+std::uint32_t word_at(std::uint32_t address) { return read_byte(address) * 256u + read_byte(address + 1); }
+
+// A probe instruction in place of an undefined opcode: it records what the
+// program would read from 0xA7E7 at each cycle, costs `probe_cycles` cycles
+// and jumps back to itself.
+std::vector<std::pair<std::uint32_t, std::uint8_t>> probe_log;
+std::uint32_t probe_cycles = 1;
+
+void probe()
+{
+    probe_log.emplace_back(frame_cycles, static_cast<std::uint8_t>(io_page[0x7E7]));
+    frame_cycles += probe_cycles;
+    cpu_state.PC = (cpu_state.PC - 1) & 0xFFFF;
+}
+
+void machine_with_probe(std::uint32_t cycles)
+{
+    machine_with({0x05});
+    opcode_table[0x05] = probe;
+    probe_cycles = cycles;
+    probe_log.clear();
+}
+
+}  // namespace
+
+TEST(Frame, RasterBitsMoveAtTheLineAndFrameBoundaries)
+{
+    machine_with_probe(1);
+    run_frame();
+    ASSERT_EQ(probe_log.size(), cycles_per_frame);
+    std::uint32_t visible = 0, in_line = 0;
+    for (auto [t, status] : probe_log) {
+        const bool expect_visible = t >= 50 * 64 && t < 250 * 64;
+        const bool expect_in_line = t < 300 * 64 && t % 64 >= 12 && t % 64 < 52;
+        ASSERT_EQ((status & sync_visible) != 0, expect_visible) << "cycle " << t;
+        ASSERT_EQ((status & sync_in_line) != 0, expect_in_line) << "cycle " << t;
+        visible += expect_visible;
+        in_line += expect_in_line;
+    }
+    EXPECT_EQ(visible, 12800u);
+    EXPECT_EQ(in_line, 300u * 40);
+    EXPECT_EQ(sync_register & (sync_visible | sync_in_line), 0);
+}
+
+TEST(Frame, ABusyWaitOnBitSevenSeesTheVisibleArea)
+{
+    // Counts 13-cycle loop passes while bit 7 is set, then while it is clear.
+    machine_with({
+        0x8E, 0x00, 0x00,        // 4000 LDX #0
+        0xB6, 0xA7, 0xE7,        // 4003 LDA $A7E7
+        0x2A, 0xFB,              //      BPL $4003   wait for the visible area
+        0x30, 0x01,              // 4008 LEAX 1,X
+        0xB6, 0xA7, 0xE7,        //      LDA $A7E7
+        0x2B, 0xF9,              //      BMI $4008
+        0xBF, 0x50, 0x00,        //      STX $5000
+        0x8E, 0x00, 0x00,        //      LDX #0
+        0x30, 0x01,              // 4015 LEAX 1,X
+        0xB6, 0xA7, 0xE7,        //      LDA $A7E7
+        0x2A, 0xF9,              //      BPL $4015
+        0xBF, 0x50, 0x02,        //      STX $5002
+        0x20, 0xFE,              //      BRA *
+    });
+    for (int i = 0; i < 3; ++i)
+        run_frame();
+    const int set = static_cast<int>(word_at(0x5000)) * 13, clear = static_cast<int>(word_at(0x5002)) * 13;
+    EXPECT_NEAR(set, 12800, 13);
+    EXPECT_NEAR(clear, 7168, 13);
+}
+
+TEST(Frame, OvershootCarriesIntoTheNextBurstAndFrame)
+{
+    machine_with_probe(5);
+    run_frame();
+    // Bursts to 12 start instructions at 0, 5, 10: the one at 10 runs to 15,
+    // so the 40-cycle burst starts at 15 and the line's last burst at 55.
+    ASSERT_GE(probe_log.size(), 14u);
+    EXPECT_EQ(probe_log[3].first, 15u);
+    EXPECT_EQ(probe_log[3].second & sync_in_line, sync_in_line);
+    EXPECT_EQ(probe_log[11].first, 55u);
+    EXPECT_EQ(probe_log[11].second & sync_in_line, 0);
+    // 3994 instructions reach 19970: two cycles carry over.
+    EXPECT_EQ(probe_log.size(), 3994u);
+    EXPECT_EQ(frame_cycles, 2u);
+    probe_log.clear();
+    run_frame();
+    EXPECT_EQ(probe_log.front().first, 2u);
+    EXPECT_EQ(frame_cycles, 4u);
+}
+
+TEST(Frame, CwaiStopsTheLinesUntilTheFrameInterrupt)
+{
+    machine_with(
+        {
+            0x3C, 0xEF,              // 4000 CWAI #$EF
+            0x7C, 0x50, 0x00,        // 4002 INC $5000
+            0x20, 0xFB,              //      BRA $4002
+        },
+        {
+            0xB6, 0x50, 0x00,        // 4800 LDA $5000
+            0xB7, 0x50, 0x02,        //      STA $5002   the count when the IRQ came
+            0x7C, 0x50, 0x01,        //      INC $5001
+            0x3B,                    //      RTI
+        });
+    poke(0x5000, {0, 0, 0xFF});
+    run_frame();
+    EXPECT_EQ(read_byte(0x5001), 1);  // one interrupt
+    EXPECT_EQ(read_byte(0x5002), 0);  // and no instruction before it
+    EXPECT_GT(read_byte(0x5000), 0);  // the frame's last stretch ran
+    EXPECT_EQ(frame_cycles, 0u);      // the next frame starts at 0
+    EXPECT_FALSE(stop_flag);
+    EXPECT_EQ(read_byte(0x7FF4), 0x80 | 0x40 | 0x20 | 0x0F);  // CC stacked with E, I clear
+}
+
+TEST(Frame, MaskedInterruptIsSkippedAndNotRemembered)
+{
+    const Image counter = {0x30, 0x01, 0x20, 0xFC};             // 4000 LEAX 1,X; BRA $4000
+    const Image irq = {0xBF, 0x50, 0x02, 0x7C, 0x50, 0x01, 0x3B};  // STX $5002; INC $5001; RTI
+    machine_with(counter, irq);
+    poke(0x5001, {0});
+    run_frame();  // CC = 0xFF after the reset: I is set
+    run_frame();
+    EXPECT_EQ(read_byte(0x5001), 0);
+    // I cleared at the start of a frame: the interrupt comes at that frame's
+    // interrupt point after line 300, not at once.
+    poke(0x4004, {0x1C, 0xEF, 0x20, 0xF8});  // ANDCC #$EF; BRA $4000
+    cpu_state.PC = 0x4004;
+    cpu_state.X = 0;
+    run_frame();
+    EXPECT_EQ(read_byte(0x5001), 1);
+    EXPECT_NEAR(static_cast<int>(word_at(0x5002)), 300 * 64 / 8, 2);
+}
+
+TEST(Frame, InterruptDivisorComesFromTheA7C7Cell)
+{
+    const Image counter = {0x7C, 0x50, 0x01, 0x3B};  // INC $5001; RTI
+    const Image program = {0x1C, 0xEF, 0x20, 0xFE};  // ANDCC #$EF; BRA *
+    struct Case {
+        std::uint8_t cell;
+        int interrupts;  // in 6 frames, ticks 0..5
+    };
+    for (const Case c : {Case{0, 6}, Case{9, 6}, Case{10, 3}, Case{25, 2}, Case{70, 1}}) {
+        machine_with(program, counter);
+        io_page[0x7C7] = c.cell;
+        poke(0x5001, {0});
+        for (int i = 0; i < 6; ++i)
+            run_frame();
+        EXPECT_EQ(read_byte(0x5001), c.interrupts) << "cell " << int(c.cell);
+    }
+}
+
+TEST(Frame, RedrawPendingRendersInRasterOrder)
+{
+    // The program switches to bitmap 16 when the raster is half-way down the
+    // picture: the rows above are drawn in 40 columns, the rows below in
+    // bitmap 16, from the same memory.
+    machine_with({
+        0xB6, 0xA7, 0xE7,        // 4000 LDA $A7E7    wait for the visible area
+        0x2A, 0xFB,              //      BPL $4000
+        0x8E, 0x01, 0x90,        //      LDX #400     400 x 16 cycles: 100 lines
+        0x30, 0x1F,              // 400A LEAX -1,X
+        0x12, 0x12, 0x12, 0x12,  //      NOP x 4
+        0x26, 0xF8,              //      BNE $400A
+        0x86, 0x7B,              //      LDA #$7B
+        0xB7, 0xA7, 0xDC,        //      STA $A7DC
+        0x20, 0xFE,              //      BRA *
+    });
+    for (std::uint32_t i = 0; i < 8000; ++i) {
+        ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
+        ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
+    }
+    redraw_pending = true;
+    run_frame();
+    EXPECT_EQ(display_mode, 0x7B);
+    EXPECT_TRUE(redraw_pending);  // the change asks the next frame for a redraw
+    auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
+    for (int y : {0, 10, 95})
+        EXPECT_EQ(pixel(y, 2), 3) << "row " << y;
+    for (int y : {105, 150, 199})
+        EXPECT_EQ(pixel(y, 2), 1) << "row " << y;
+    run_frame();
+    EXPECT_FALSE(redraw_pending);
+    EXPECT_EQ(pixel(10, 2), 1);
+}
+
+TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
+{
+    machine_with({0x20, 0xFE});
+    for (std::uint32_t i = 0; i < 8000; ++i)
+        ram_bank[0][i] = 0x00;  // cells only: nothing drawn yet
+    EXPECT_EQ(vga_surface[0], 11);
+    menu_request = 3;
+    run_frame();
+    EXPECT_EQ(menu_request, 0);
+    EXPECT_EQ(screen_kind, ScreenKind::Vga);
+    EXPECT_EQ(vga_surface[0], 1);
+    EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
+}
+
+TEST(Frame, WideSwitchComesThreeSecondsAfterTheModeAndOnlyThen)
+{
+    machine_with({0x86, 0x2A, 0xB7, 0xA7, 0xDC, 0x20, 0xFE});  // LDA #$2A; STA $A7DC; BRA *
+    run_frame();
+    EXPECT_EQ(wide_switch_tick, 150u);
+    for (int i = 1; i < 150; ++i)
+        run_frame();
+    EXPECT_EQ(screen_kind, ScreenKind::Vga);
+    run_frame();
+    EXPECT_EQ(screen_kind, ScreenKind::Wide);
+    EXPECT_EQ(wide_switch_tick, 0u);
+
+    // With nothing pending no tick value brings a switch.
+    io_write(0xA7DC, 0x00);
+    tick_count = 0;
+    for (int i = 0; i < 3; ++i)
+        run_frame();
+    EXPECT_EQ(screen_kind, ScreenKind::Vga);
+}
+
+TEST(Frame, ResetSetsModeRegisterAndStackWithoutTouchingTheMapping)
+{
+    machine_with({0x20, 0xFE});
+    io_write(0xA7DC, 0x7B);
+    io_write(0xA7E5, 0x03);
+    cell_at(0x20FE) = 0x55;
+    cpu_state.A = 0x12;
+    machine_reset();
+    EXPECT_EQ(display_mode, 0);
+    EXPECT_EQ(io_page[0x7DC], 0u);
+    EXPECT_EQ(system_register, 0x26);
+    EXPECT_EQ(read_byte(0x20FE), 0);
+    EXPECT_EQ(page_table[6], ram_bank[3]);
+    EXPECT_EQ(cpu_state.PC, 0x4000u);
+    EXPECT_EQ(cpu_state.S, 0x8000u);
+    EXPECT_EQ(cpu_state.DP, 0u);
+    EXPECT_EQ(cpu_state.A, 0x12u);
+    pack_cc();
+    EXPECT_EQ(cpu_state.CC, 0xFFu);
+}
