@@ -1,6 +1,7 @@
 #include "cpu/cpu_state.h"
 
 #include "cpu/instructions.h"
+#include "cpu/stack.h"
 #include "memory/pages.h"
 
 CpuState cpu_state{};
@@ -39,29 +40,19 @@ void unpack_cc(std::uint32_t v)
 
 void undefined_op() {}
 
-static void push_s(std::uint32_t byte)
-{
-    cpu_state.S = (cpu_state.S - 1) & 0xFFFF;
-    store_byte(cpu_state.S, static_cast<std::uint8_t>(byte));
-}
-
 void irq_entry()
 {
     CpuState& c = cpu_state;
     pack_cc();
     unpack_cc(c.CC | CC_E);
-    push_s(c.PC);
-    push_s(c.PC >> 8);
-    push_s(c.U);
-    push_s(c.U >> 8);
-    push_s(c.Y);
-    push_s(c.Y >> 8);
-    push_s(c.X);
-    push_s(c.X >> 8);
-    push_s(c.DP);
-    push_s(c.B);
-    push_s(c.A);
-    push_s(c.CC);
+    push_word(c.S, c.PC);
+    push_word(c.S, c.U);
+    push_word(c.S, c.Y);
+    push_word(c.S, c.X);
+    push_byte(c.S, c.DP);
+    push_byte(c.S, c.B);
+    push_byte(c.S, c.A);
+    push_byte(c.S, c.CC);
     c.PC = read_byte(0xFFF8) * 256u + read_byte(0xFFF9);
     unpack_cc(c.CC | CC_I);
     frame_cycles += 19;
