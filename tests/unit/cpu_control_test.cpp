@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/frame.h"
+#include "core/startup.h"
+#include "devices/cassette.h"
 #include "cpu/opcodes.h"
 #include "cpu_run.h"
 #include "memory/pages.h"
@@ -328,6 +330,25 @@ TEST(Traps, CassetteTrapAwayFromTheMonitorRoutineDoesNothing)
     EXPECT_EQ(cpu_state.PC, 0x1001u);
     EXPECT_EQ(cpu_state.A, 0x42u);
     EXPECT_EQ(cell_at(0x2045), before);
+}
+
+// The patched monitor routine as the ROM calls it: JSR to 0xF3FD, the trap
+// serves one tape bit, the RTS after it returns.
+TEST(Traps, CassetteTrapInTheMonitorServesATapeBit)
+{
+    fresh_machine();
+    patch_monitor();
+    const std::string path = temp_dir() + "/one.k7";
+    write_file(path, Image{0x80});
+    ASSERT_TRUE(insert_tape(path.c_str()));
+    cpu_state.S = 0x8000;
+    poke(0x2045, {0x01});
+    EXPECT_EQ(run_code({0xBD, 0xF3, 0xFD}, 3), 8u + 0u + 5u);  // JSR, trap, RTS
+    EXPECT_EQ(cpu_state.A, 0xFFu);
+    EXPECT_EQ(cell_at(0x2045), 0x03u);
+    EXPECT_EQ(cpu_state.PC, 0x3003u);
+    EXPECT_EQ(cpu_state.S, 0x8000u);
+    close_tape();
 }
 
 // The dispatch tables against the instruction set's own table: SYNC, SWI2
