@@ -1,0 +1,76 @@
+#!/bin/bash
+# F10 in the real window under Xvfb: the debugger's console is drawn in the
+# window, a run that never ends stops on Escape, and q gives the emulated
+# screen back, redrawn as it was.
+set -u
+mo6box=$(realpath "$1")
+work=$(mktemp -d)
+prog_pid=
+trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+
+for d in $(seq 141 190); do
+  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 0.5
+  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+
+# ROM images: everything 0xFF but the monitor, which loops at F000 (BRA *)
+# with interrupts masked. The screen shows the RAM's start-up pattern.
+rom() { head -c "$2" /dev/zero | tr '\0' '\377' >"$work/$1"; }
+rom b128.bin 16384; rom extramon.bin 16384; rom b01.bin 12288; rom prefs.bin 12288
+for m in mon_0.bin mon_1.bin; do
+  { printf '\x20\xfe'; head -c 4092 /dev/zero | tr '\0' '\022'; printf '\xf0\x00'; } >"$work/$m"
+done
+
+# An S-record file that clears the first eight lines of screen memory: loaded
+# from the console while the text screen is up, it shows only once q has
+# redrawn the picture.
+for a in $(seq 0 16 304); do
+  printf 'S113%04X%s00\n' $a 00000000000000000000000000000000
+done >"$work/clear.s19"
+
+shot() { sleep 0.6; import -window root "$work/$1.png"; }
+key() { xdotool key "$1"; sleep 0.3; }
+colour_count() {  # image, colour: how many pixels have it
+  convert "$work/$1.png" -format %c histogram:info:- | awk -v c="$2" 'toupper($0) ~ c {sum += $1} END {print sum + 0}'
+}
+
+(cd "$work" && exec "$mo6box" --scale 2) >"$work/out" 2>"$work/err" &
+prog_pid=$!
+sleep 2
+xdotool mousemove 300 200
+shot machine
+key F10
+shot console
+key u
+sleep 0.5
+key Escape       # stops the run that never meets its condition
+shot stopped
+key l; xdotool type clear.s19; key Return; key space; key space
+key q
+shot back
+
+# The same load in a headless run gives the picture the window must show.
+printf '3 tap F10\n3 console lclear.s19\\n  q\n' >"$work/keys"
+(cd "$work" && "$mo6box" --headless --keys keys --frames 10 --screenshot expected.png) >/dev/null 2>&1
+
+fail=0
+kill -0 $prog_pid 2>/dev/null || { echo "FAIL: the program ended"; cat "$work/err"; fail=1; }
+yellow_console=$(colour_count console "#FFFF55")
+yellow_machine=$(colour_count machine "#FFFF55")
+[ "$yellow_console" -gt 500 ] || { echo "FAIL: no register block in yellow ($yellow_console pixels)"; fail=1; }
+[ "$yellow_machine" -lt "$yellow_console" ] || { echo "FAIL: the console did not replace the picture"; fail=1; }
+compare -metric AE "$work/console.png" "$work/stopped.png" null: 2>"$work/d1" || true
+[ "$(cat "$work/d1")" = 0 ] || { echo "FAIL: the console after the stopped run differs ($(cat "$work/d1") pixels)"; fail=1; }
+# The picture at scale 2, centred in the 768 x 512 window at the top left.
+convert "$work/back.png" -crop 640x400+64+56 +repage "$work/back_picture.png"
+convert "$work/expected.png" -scale 200% "$work/expected_2x.png"
+compare -metric AE "$work/expected_2x.png" "$work/back_picture.png" null: 2>"$work/d2" || true
+[ "$(cat "$work/d2")" = 0 ] || { echo "FAIL: the picture after q is not the machine's ($(cat "$work/d2") pixels)"; fail=1; }
+compare -metric AE "$work/machine.png" "$work/back.png" null: 2>"$work/d3" || true
+[ "$(cat "$work/d3")" != 0 ] || { echo "FAIL: the load into screen memory does not show"; fail=1; }
+[ $fail = 0 ] && echo "debugger window: ok"
+exit $fail
