@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/allegro_devices.h"
+#include "platform/key_script.h"
 
 // PC key code of every KEY_* code: the set-1 scan code of the key at that
 // position, 0x80 + code for the E0-prefixed keys, 0 for none.
@@ -194,7 +195,7 @@ bool allegro_key_down(std::uint8_t pc_code)
         return false;
     if (pc_code < 0x80 && code_down(pc_code | 0x80))
         return true;
-    return code_down(pc_code);
+    return code_down(pc_code) || null_key_down(pc_code);
 }
 
 void allegro_wait_key(std::uint8_t pc_code)
@@ -204,11 +205,14 @@ void allegro_wait_key(std::uint8_t pc_code)
     latched_until[pc_code] = now;
     if (pc_code < 0x80)
         latched_until[pc_code | 0x80] = now;
+    if (null_key_down(pc_code))
+        key_script_wait();
     rest(1);
 }
 
 void allegro_input_end_frame()
 {
+    key_script_end_frame();
     frames.fetch_add(1);
     last_frame_end_ms = now_ms();
 }

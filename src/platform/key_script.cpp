@@ -4,11 +4,13 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "core/options.h"
 #include "platform/console.h"
 
 static std::array<bool, 256> keys_down{};
@@ -276,6 +278,18 @@ bool load_key_script(const char* path, std::string& error)
     std::ostringstream text;
     text << f.rdbuf();
     return load_key_script_text(text.str(), path, error);
+}
+
+void load_key_script_option()
+{
+    null_keys_release_all();
+    if (options.keys.empty())
+        return;
+    std::string error;
+    if (!load_key_script(options.keys.c_str(), error)) {
+        std::fprintf(stderr, "mo6box: %s\n", error.c_str());
+        std::exit(2);
+    }
 }
 
 void key_script_end_frame() { run_to(++script_frame); }

@@ -1,8 +1,8 @@
 #pragma once
-// Host keys and mouse of the null host (headless runs and tests): a plain
-// key-state table by PC key code and a mouse event queue that tests drive
-// directly, and the --keys script that presses and releases keys by frame
-// number.
+// Scripted host keys: a plain key-state table by PC key code that tests
+// drive directly and the --keys script presses and releases by frame
+// number. It is the null host's whole keyboard, and the Allegro host counts
+// its keys as down too. Also the null host's mouse event queue.
 //
 // Script lines (blank lines and '#' comments ignored):
 //   FRAME press KEY...     FRAME release KEY...     FRAME tap KEY...
@@ -26,6 +26,9 @@ int key_code_by_name(const std::string& name);
 // keeps no event. Replaces any earlier script; frame counting restarts.
 bool load_key_script(const char* path, std::string& error);
 bool load_key_script_text(const std::string& text, const std::string& name, std::string& error);
+// The script of --keys, if any: a bad one ends the program (status 2) with
+// its message. Both hosts load it when they are chosen.
+void load_key_script_option();
 // Called once per frame end: applies the events of the next frame.
 void key_script_end_frame();
 // The machine waits for a held menu key: the next scripted events come at

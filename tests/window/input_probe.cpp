@@ -2,6 +2,7 @@
 // the machine would see of the PC keyboard and mouse: every change of
 // host.key_down over all 256 PC key codes and every queued mouse event,
 // with the frame (20 ms, ended through host.end_frame) it came in.
+// Arguments: seconds to run, and optionally a --keys script.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (argc > 2)
+        options.keys = argv[2];  // a --keys script, added to the real keys
     use_allegro_host();
     if (!host.init()) {
         std::fprintf(stderr, "input_probe: no display\n");

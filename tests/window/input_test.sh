@@ -15,9 +15,9 @@ done
 [ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
 
 fail=0
-run_probe() {  # layout, seconds, then the xdotool steps as a function name
+run_probe() {  # layout, seconds, the xdotool steps as a function name, a key script
   setxkbmap -layout "$1"
-  "$probe" "$2" >"$work/out" 2>"$work/err" &
+  "$probe" "$2" ${4:-} >"$work/out" 2>"$work/err" &
   probe_pid=$!
   for _ in $(seq 50); do grep -q ready "$work/out" 2>/dev/null && break; sleep 0.1; done
   sleep 0.3
@@ -65,9 +65,12 @@ fi
 # A French layout: keys still count by position (the key labelled A there
 # sits where Q is on a US keyboard).
 fr_steps() { xdotool keydown a; sleep 0.2; xdotool keyup a; sleep 0.2; }
-run_probe fr 2 fr_steps
+printf '80 press F12\n85 release F12\n' >"$work/keys"
+run_probe fr 2 fr_steps "$work/keys"
 expect 'down 10' "French A is the key at the Q position"
 reject 'down 1E' "French A read by its legend"
+expect '^frame 80 down 58' "scripted F12 in the window"
+expect '^frame 85 up 58' "scripted F12 let go"
 
 [ $fail = 0 ] || { echo "--- US run:"; cat "$work/us.log"; echo "--- FR run:"; cat "$work/out"; cat "$work/err"; }
 exit $fail
