@@ -10,6 +10,7 @@
 #include "platform/allegro_devices.h"
 #include "platform/allegro_window.h"
 #include "platform/host.h"
+#include "platform/key_script.h"
 
 static bool allegro_started = false;
 
@@ -60,6 +61,7 @@ static void allegro_rest(unsigned ms) { rest(ms); }
 
 void use_allegro_host()
 {
+    load_key_script_option();
     host = Host{
         .headless = false,
         .init = allegro_host_init,

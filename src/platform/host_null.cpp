@@ -63,14 +63,7 @@ static bool null_console_escape_pressed()
 
 void use_null_host()
 {
-    null_keys_release_all();
-    if (!options.keys.empty()) {
-        std::string error;
-        if (!load_key_script(options.keys.c_str(), error)) {
-            std::fprintf(stderr, "mo6box: %s\n", error.c_str());
-            std::exit(2);
-        }
-    }
+    load_key_script_option();
     host = Host{
         .headless = true,
         .init = null_init,
