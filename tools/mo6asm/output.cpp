@@ -8,7 +8,8 @@ const OutputFormat formats[] = {
     {"--bin", "raw binary image of --base/--size, gaps filled with --fill", write_binary},
     {"--s19", "Motorola S-records (S1 data records, S9 with END's address)", write_srecords},
     {"--list", "listing: address, bytes and source line, then the symbols", write_listing},
-    // Tape (K7) and cartridge (M5) writers go here.
+    {"--k7", "tape image for the free firmware's LOAD (program in $2400..$9FFF)", write_k7},
+    {"--m5", "cartridge image of $B000..$CFFF (8192 bytes, gaps filled with --fill)", write_m5},
 };
 
 std::string hex_text(const char* format, unsigned value)

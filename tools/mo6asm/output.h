@@ -44,6 +44,9 @@ bool image_window(const Assembly& assembly, const OutputOptions& options, std::u
 bool write_binary(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_srecords(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_listing(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
+// media_writers.cpp
+bool write_k7(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
+bool write_m5(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 
 // One Motorola S-record: type digit, address (2 bytes), data; the count and
 // checksum are computed.
