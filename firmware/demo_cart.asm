@@ -12,9 +12,7 @@
 
 CART_MARK       EQU     PROGRAM_RAM             ; $C5 once the cartridge runs
 
-start           LDA     #$C5
-                STA     CART_MARK
-                JSR     MON_CLS
+start           JSR     MON_CLS
                 LDD     #$0301
                 JSR     MON_LOCATE
                 LDX     #text_hello
@@ -24,7 +22,6 @@ start           LDA     #$C5
                 ANDA    #$FF-PA_FORM
                 STA     PIA_PA
                 LDX     #SCREEN+8*ROW_BYTES+4
-                LDB     #16
 band_line       CLRA
 band_colour     PSHS    A
                 LDB     #$11
@@ -45,6 +42,8 @@ band_colour     PSHS    A
                 JSR     MON_LOCATE
                 LDX     #text_key
                 JSR     MON_PRINT
+                LDA     #$C5
+                STA     CART_MARK
                 JSR     MON_GETKEY
                 RTS
 
