@@ -213,6 +213,8 @@ void frame_loop_start()
     saved_tick = 0;
     if (!options.screenshot.empty())
         add_exit_step(write_screenshot);
+    if (options.screen_checksum)
+        add_exit_step(print_screen_checksum);
     if (options.bench) {
         bench_start = std::chrono::steady_clock::now();
         add_exit_step(print_bench);

@@ -19,6 +19,7 @@ void print_usage(std::FILE* out)
         "  --realtime           with --headless, keep the machine's 50 frames a second\n"
         "  --frames N           stop after N frames, exit status 0\n"
         "  --screenshot FILE    write the emulated screen to FILE (PNG) at exit\n"
+        "  --screen-checksum    print a checksum of the screen's palette indexes at exit\n"
         "  --tape FILE          insert the K7 tape image FILE at start\n"
         "  --cart FILE          load the MEMO5 cartridge image FILE at start\n"
         "  --keys SCRIPT        scripted key presses and releases (see README)\n"
@@ -90,6 +91,8 @@ void parse_options(int argc, char** argv)
             options.frames = parse_number(value(), 0, 1000000000L, a);
         } else if (!std::strcmp(a, "--screenshot")) {
             options.screenshot = value();
+        } else if (!std::strcmp(a, "--screen-checksum")) {
+            options.screen_checksum = true;
         } else if (!std::strcmp(a, "--tape")) {
             options.tape = value();
         } else if (!std::strcmp(a, "--cart")) {

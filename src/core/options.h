@@ -14,6 +14,7 @@ struct Options {
     long frames = -1;          // stop after this many frames (exit 0); -1 never
     std::string rom_dir = ".";
     std::string screenshot;    // PNG of the emulated screen at exit
+    bool screen_checksum = false; // prints a checksum of the screen's palette indexes at exit
     std::string tape, cart;    // inserted at start
     std::string keys;          // scripted host key events
     std::string wav;           // mixed sound stream

@@ -13,6 +13,17 @@ std::uint32_t pc_palette_writes = 0;
 
 static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
+std::uint32_t surface_checksum(ScreenKind kind)
+{
+    const bool wide = kind == ScreenKind::Wide;
+    const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
+    const std::size_t count = wide ? wide_surface.size() : vga_surface.size();
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ pixels[i]) * 16777619u;
+    return hash;
+}
+
 bool write_png(const char* path, ScreenKind kind)
 {
     const bool wide = kind == ScreenKind::Wide;

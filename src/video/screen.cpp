@@ -78,6 +78,11 @@ void text_screen()
     host.set_screen(ScreenKind::Text);
 }
 
+void print_screen_checksum()
+{
+    std::printf("screen checksum %08X\n", static_cast<unsigned>(surface_checksum(picture_kind)));
+}
+
 void write_screenshot()
 {
     if (!write_png(options.screenshot.c_str(), picture_kind))

@@ -27,3 +27,6 @@ void redraw_all();
 // The exit step of --screenshot: the picture last shown (the debugger's text
 // screen is not a picture), through the live palette.
 void write_screenshot();
+// The exit step of --screen-checksum: "screen checksum XXXXXXXX" on standard
+// output, over the palette indexes of the picture last shown.
+void print_screen_checksum();
