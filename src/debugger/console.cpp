@@ -66,6 +66,14 @@ bool run_until_past(std::uint32_t low)
     }
 }
 
+// A run can take a while: the window shows this until the next pass.
+static void run_from_console(std::uint32_t low)
+{
+    console_goto(1, 22);
+    console_print("Running... <Esc> stops");
+    run_until_past(low);
+}
+
 static void show_pass()
 {
     console_background(BLACK);
@@ -140,13 +148,13 @@ void debugger_console()
             execute_instruction();
             break;
         case 'u': case 'U':
-            run_until_past(cpu_state.PC);
+            run_from_console(cpu_state.PC);
             break;
         case 'b': case 'B':
             read_hex_value(hex_value);
             // PC is 16 bits: a value typed with a sign or beyond FFFF
             // names the address of its low 16 bits.
-            run_until_past(static_cast<std::uint32_t>(hex_value) & 0xFFFF);
+            run_from_console(static_cast<std::uint32_t>(hex_value) & 0xFFFF);
             break;
         case 'd': case 'D':
             screen_setup();

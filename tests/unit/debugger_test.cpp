@@ -192,10 +192,18 @@ TEST_F(DebuggerTest, BreakpointRunsToTheAddress)
 TEST_F(DebuggerTest, EscapeStopsARunThatNeverEnds)
 {
     poke(0x2000, {0x20, 0xFE});  // BRA *
+    static std::string running_line;
+    static bool (*null_escape)();
+    null_escape = host.console_escape_pressed;
+    host.console_escape_pressed = [] {
+        running_line = line(22);
+        return null_escape();
+    };
     console_queue_key('u');
     console_queue_key(key_escape);
     console_queue_key('q');
     debugger_console();
+    EXPECT_EQ(running_line, "Running... <Esc> stops");
     EXPECT_EQ(cpu_state.PC, 0x2000u);
     EXPECT_EQ(frame_cycles, 4096u * 3);  // counted, never reset
     EXPECT_EQ(line(1).substr(0, 9), "PC : 2000");  // the console shows where

@@ -1,0 +1,101 @@
+// debugger_bench WORKLOAD: the debugger's u/b run (run_until_past, which
+// polls the host for Escape every 4096 instructions) against the frame
+// loop's plain bursts, on the same workload as cpu_bench. Prints the two
+// emulated clock rates, so the cost of the Escape poll shows as their gap.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/frame.h"
+#include "core/startup.h"
+#include "cpu/cpu_state.h"
+#include "cpu/execute.h"
+#include "debugger/console.h"
+#include "memory/pages.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr std::uint32_t load_address = 0x1000;
+constexpr std::uint32_t never_reached = 0xE000;  // the workload stays below 0x1100
+constexpr std::uint64_t polls_per_run = 25'000;  // 102.4 million instructions
+constexpr int runs = 5;
+
+std::uint64_t polls = 0;
+bool escape_after_polls()
+{
+    return ++polls >= polls_per_run;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The debugger's run until the scripted Escape; emulated MHz.
+double debugger_run()
+{
+    polls = 0;
+    frame_cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const bool stopped_by_condition = run_until_past(never_reached);
+    const double s = seconds_since(start);
+    if (stopped_by_condition)
+        std::fprintf(stderr, "debugger_bench: the workload reached %04X\n", never_reached);
+    return frame_cycles / s / 1e6;
+}
+
+// The frame loop's bursts over as many cycles.
+double frame_bursts(std::uint64_t cycles_wanted)
+{
+    std::uint64_t cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (cycles < cycles_wanted) {
+        frame_cycles = 0;
+        while (frame_cycles < cycles_per_frame)
+            execute_instruction();
+        cycles += frame_cycles;
+    }
+    return cycles / seconds_since(start) / 1e6;
+}
+
+double median(std::array<double, runs> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[runs / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* path = argc > 1 ? argv[1] : "bench/workload.bin";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || program.empty() || program.size() > 0x1000) {
+        std::fprintf(stderr, "debugger_bench: cannot read the workload %s\n", path);
+        return 1;
+    }
+    use_null_host();
+    host.console_escape_pressed = escape_after_polls;
+    allocate_banks(false);
+    build_tables();
+    video_page_flag.fill(false);
+    for (std::size_t i = 0; i < program.size(); ++i)
+        cell_at(load_address + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(program[i]);
+    cpu_state.PC = load_address;
+
+    std::array<double, runs> run_mhz, burst_mhz;
+    for (int i = 0; i < runs; ++i) {
+        run_mhz[i] = debugger_run();
+        burst_mhz[i] = frame_bursts(frame_cycles);
+    }
+    std::printf("debugger: u/b run %.0f emulated MHz, frame bursts %.0f MHz (Escape polled every 4096"
+                " instructions, %d runs)\n",
+                median(run_mhz), median(burst_mhz), runs);
+    return 0;
+}
