@@ -1,0 +1,45 @@
+#!/bin/bash
+# The real Allegro voice: the window program under Xvfb with ALSA's default
+# device routed to a WAV file (through ALSA's null device), playing a
+# monitor that toggles the buzzer at 250 Hz.
+set -u
+mo6box=$1 tool=$2
+work=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+
+for d in $(seq 141 190); do
+  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 0.5
+  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+
+cat >"$work/alsa.conf" <<CONF
+pcm.!default {
+  type file
+  slave.pcm "sink"
+  file "$work/capture.wav"
+  format "wav"
+}
+pcm.sink { type null }
+CONF
+mkdir "$work/roms"
+"$tool" roms "$work/roms" || exit 1
+ALSA_CONFIG_PATH="$work/alsa.conf" "$mo6box" --rom-dir "$work/roms" --frames 100 --wav "$work/mixed.wav" \
+  </dev/null >"$work/out" 2>"$work/err"
+status=$?
+[ $status = 0 ] || { echo "mo6box ended with status $status"; cat "$work/err"; exit 1; }
+[ -s "$work/capture.wav" ] || { echo "the voice wrote nothing"; cat "$work/err"; exit 1; }
+
+fail=0
+check() {  # file, what
+  read -r f gap < <("$tool" freq "$1")
+  echo "$2: $f Hz, longest period $gap ms"
+  awk -v f="$f" 'BEGIN { exit !(f > 240 && f < 260) }' || { echo "FAIL: $2 is no 250 Hz tone"; fail=1; }
+  awk -v g="$gap" 'BEGIN { exit !(g < 10) }' || { echo "FAIL: $2 has a gap of $gap ms"; fail=1; }
+}
+check "$work/capture.wav" "played by the voice"
+check "$work/mixed.wav" "mixed"
+exit $fail

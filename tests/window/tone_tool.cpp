@@ -1,0 +1,83 @@
+// Helper of the sound window test. "tone_tool roms DIR" writes the six ROM
+// images of a machine whose monitor toggles the buzzer every 1997 cycles;
+// "tone_tool freq FILE.wav" prints the tone's frequency in the first channel
+// of a PCM file (8 or 16 bits), from its rising crossings of the middle, and
+// the longest time in ms between two crossings (a gap in the sound).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+static int write_roms(const std::string& dir)
+{
+    const std::pair<const char*, std::size_t> files[] = {
+        {"b128.bin", 16384}, {"extramon.bin", 16384}, {"b01.bin", 12288},
+        {"prefs.bin", 12288}, {"mon_0.bin", 4096},    {"mon_1.bin", 4096},
+    };
+    const unsigned char program[] = {
+        0x86, 0x01, 0xB7, 0xA7, 0xC1, 0x86, 0x04, 0xB7, 0xA7, 0xC3, 0x4F, 0x88, 0x01,
+        0xB7, 0xA7, 0xC1, 0x8E, 0x00, 248, 0x30, 0x1F, 0x26, 0xFC, 0x20, 0xF2,
+    };
+    for (auto [name, size] : files) {
+        std::vector<char> image(size, static_cast<char>(0xFF));
+        if (!std::strcmp(name, "mon_0.bin")) {
+            std::fill(image.begin(), image.end(), 0x12);
+            std::copy(program, program + sizeof program, image.begin());
+            image[0xFFE] = static_cast<char>(0xF0);
+            image[0xFFF] = 0x00;
+        }
+        std::ofstream(dir + "/" + name, std::ios::binary).write(image.data(), static_cast<std::streamsize>(size));
+    }
+    return 0;
+}
+
+static int print_frequency(const char* path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) {
+        std::fprintf(stderr, "tone_tool: %s is no WAV file\n", path);
+        return 1;
+    }
+    auto u16 = [&](std::size_t at) { return b[at] | b[at + 1] << 8; };
+    const int channels = u16(22), bits = u16(34);
+    const long rate = u16(24) | static_cast<long>(u16(26)) << 16;
+    const std::size_t step = static_cast<std::size_t>(channels * bits / 8);
+    std::vector<int> s;
+    for (std::size_t at = 44; at + step <= b.size(); at += step)
+        s.push_back(bits == 8 ? b[at] - 128 : static_cast<short>(u16(at)));
+    // Skip the first half second: the voice starts on a silent buffer.
+    const std::size_t from = std::min(s.size(), static_cast<std::size_t>(rate / 2));
+    if (s.size() - from < 2) {
+        std::printf("0 0\n");
+        return 0;
+    }
+    const auto [lo, hi] = std::minmax_element(s.begin() + static_cast<long>(from), s.end());
+    const double middle = (*lo + *hi) / 2.0;
+    long first = -1, last = -1, crossings = 0, longest = 0;
+    for (std::size_t i = from + 1; i < s.size(); ++i)
+        if (s[i - 1] < middle && s[i] >= middle) {
+            if (first < 0)
+                first = static_cast<long>(i);
+            else {
+                ++crossings;
+                longest = std::max(longest, static_cast<long>(i) - last);
+            }
+            last = static_cast<long>(i);
+        }
+    std::printf("%.1f %.1f\n", crossings > 0 ? crossings * static_cast<double>(rate) / (last - first) : 0.0,
+                longest * 1000.0 / static_cast<double>(rate));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && !std::strcmp(argv[1], "roms"))
+        return write_roms(argv[2]);
+    if (argc == 3 && !std::strcmp(argv[1], "freq"))
+        return print_frequency(argv[2]);
+    std::fprintf(stderr, "usage: tone_tool roms DIR | freq FILE.wav\n");
+    return 2;
+}
