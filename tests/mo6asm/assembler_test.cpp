@@ -275,3 +275,18 @@ TEST(Mo6asm, ListingShowsAddressBytesAndSource)
     EXPECT_NE(text.find("    4  2007   86 03            LDA #SIZE ; three\n"), std::string::npos) << text;
     EXPECT_NE(text.find("2000  msg\n"), std::string::npos) << text;
 }
+
+TEST(Mo6asm, HostileInputIsAnErrorNotACrash)
+{
+    EXPECT_EQ(first_error(" LDA #" + std::string(100000, '(') + "1\n"), "test.asm:1: expression nested too deeply");
+    EXPECT_EQ(first_error(" FCB " + std::string(100000, '-') + "1\n"), "test.asm:1: expression nested too deeply");
+    EXPECT_EQ(first_error(" FDB 99999999999\n"), "test.asm:1: number too large");
+    EXPECT_EQ(first_error(" LDA [" + std::string(5000, ',') + "]\n"), "test.asm:1: bad indexed operand");
+    std::string junk = " FCB 1\n";
+    for (int c = 0; c < 256; ++c)
+        junk += static_cast<char>(c);
+    const Assembly a = assemble_source(junk + "\n FCB 2\n", "test.asm");
+    EXPECT_FALSE(a.ok());
+    EXPECT_EQ(a.bytes[0], 1); // the lines around the junk still assemble
+    EXPECT_EQ(a.bytes[1], 2);
+}

@@ -33,10 +33,25 @@ std::string hex(std::int64_t value)
 
 namespace {
 
+// Deeper nesting than any program needs is refused rather than left to
+// exhaust the stack.
+constexpr int max_nesting = 200;
+
 struct Parser {
     std::string_view text;
     std::size_t& pos;
     const ExpressionContext& context;
+    int nesting = 0;
+
+    struct Nested {
+        Parser& parser;
+        explicit Nested(Parser& p) : parser(p)
+        {
+            if (++parser.nesting > max_nesting)
+                throw AsmError{"expression nested too deeply"};
+        }
+        ~Nested() { --parser.nesting; }
+    };
 
     char peek(std::size_t ahead = 0) const
     {
@@ -97,6 +112,7 @@ struct Parser {
         const char c = peek();
         if (c == '(') {
             ++pos;
+            const Nested nested(*this);
             Value v = bitwise_or();
             if (!take(")"))
                 throw AsmError{"missing )"};
@@ -147,6 +163,7 @@ struct Parser {
 
     Value unary()
     {
+        const Nested nested(*this);
         if (take("-")) {
             Value v = unary();
             v.number = wrap(-v.number);
