@@ -1,7 +1,9 @@
 #!/bin/bash
-# Runs input_probe under its own Xvfb and types at it with xdotool.
+# Runs input_probe under its own Xvfb and types at it with xdotool, then the
+# program itself on a monitor that waits for a key, a joystick line and a
+# mouse button.
 set -u
-probe=$1
+probe=$1 mo6box=$2 tool=$3
 work=$(mktemp -d)
 trap 'kill $probe_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -71,6 +73,22 @@ expect 'down 10' "French A is the key at the Q position"
 reject 'down 1E' "French A read by its legend"
 expect '^frame 80 down 58' "scripted F12 in the window"
 expect '^frame 85 up 58' "scripted F12 let go"
+
+# The whole way: the window program, its machine waiting for N, then joystick
+# 0 down (the Down arrow), then the left button; it stores 0x42 at 0x2000.
+setxkbmap -layout us
+mkdir "$work/roms"
+"$tool" input-roms "$work/roms" || exit 1
+"$mo6box" --rom-dir "$work/roms" --frames 400 --exit-on 2000=42 </dev/null >"$work/run.out" 2>"$work/run.err" &
+run_pid=$!
+sleep 1.5
+xdotool mousemove 300 200; sleep 0.2
+xdotool key n; sleep 0.3
+xdotool keydown Down; sleep 0.3; xdotool keyup Down; sleep 0.2
+xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+wait $run_pid
+status=$?
+[ $status = 0 ] || { echo "FAIL: the machine saw no N, Down and left button (status $status)"; cat "$work/run.err"; fail=1; }
 
 [ $fail = 0 ] || { echo "--- US run:"; cat "$work/us.log"; echo "--- FR run:"; cat "$work/out"; cat "$work/err"; }
 exit $fail

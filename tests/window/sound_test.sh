@@ -26,7 +26,7 @@ pcm.!default {
 pcm.sink { type null }
 CONF
 mkdir "$work/roms"
-"$tool" roms "$work/roms" || exit 1
+"$tool" buzzer-roms "$work/roms" || exit 1
 ALSA_CONFIG_PATH="$work/alsa.conf" "$mo6box" --rom-dir "$work/roms" --frames 100 --wav "$work/mixed.wav" \
   </dev/null >"$work/out" 2>"$work/err"
 status=$?

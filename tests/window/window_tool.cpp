@@ -1,6 +1,9 @@
-// Helper of the sound window test. "tone_tool roms DIR" writes the six ROM
-// images of a machine whose monitor toggles the buzzer every 1997 cycles;
-// "tone_tool freq FILE.wav" prints the tone's frequency in the first channel
+// Helper of the window tests. "window_tool buzzer-roms DIR" writes the six
+// ROM images of a machine whose monitor toggles the buzzer every 1997
+// cycles; "window_tool input-roms DIR" those of one whose monitor waits for
+// the N key, then joystick 0's down line, then the left mouse button, and
+// stores 0x42 at 0x2000; "window_tool freq FILE.wav" prints the tone's
+// frequency in the first channel
 // of a PCM file (8 or 16 bits), from its rising crossings of the middle, and
 // the longest time in ms between two crossings (a gap in the sound).
 #include <algorithm>
@@ -10,21 +13,35 @@
 #include <string>
 #include <vector>
 
-static int write_roms(const std::string& dir)
+// The buzzer: DDRB := 01, CRB := 04, then EORA #1 / STA $A7C1 every
+// 13 + 8 * 248 cycles.
+static const std::vector<unsigned char> buzzer_program = {
+    0x86, 0x01, 0xB7, 0xA7, 0xC1, 0x86, 0x04, 0xB7, 0xA7, 0xC3, 0x4F, 0x88, 0x01,
+    0xB7, 0xA7, 0xC1, 0x8E, 0x00, 248, 0x30, 0x1F, 0x26, 0xFC, 0x20, 0xF2,
+};
+
+static const std::vector<unsigned char> input_program = {
+    0x86, 0x7E, 0xB7, 0xA7, 0xC1,  // DDRB := 7E: the key number lines
+    0x86, 0x04, 0xB7, 0xA7, 0xC3,  // CRB := 04
+    0x86, 0x00, 0xB7, 0xA7, 0xC1,  // key 0x00, N
+    0xB6, 0xA7, 0xC1, 0x2B, 0xFB,  // until the key line is low
+    0xB6, 0xA7, 0xCC, 0x85, 0x02, 0x26, 0xF9,  // until joystick 0 down
+    0xB6, 0xA7, 0xCC, 0x85, 0x01, 0x26, 0xF9,  // until the left button
+    0x86, 0x42, 0xB7, 0x20, 0x00,  // 0x2000 := 42
+    0x20, 0xFE,
+};
+
+static int write_roms(const std::string& dir, const std::vector<unsigned char>& program)
 {
     const std::pair<const char*, std::size_t> files[] = {
         {"b128.bin", 16384}, {"extramon.bin", 16384}, {"b01.bin", 12288},
         {"prefs.bin", 12288}, {"mon_0.bin", 4096},    {"mon_1.bin", 4096},
     };
-    const unsigned char program[] = {
-        0x86, 0x01, 0xB7, 0xA7, 0xC1, 0x86, 0x04, 0xB7, 0xA7, 0xC3, 0x4F, 0x88, 0x01,
-        0xB7, 0xA7, 0xC1, 0x8E, 0x00, 248, 0x30, 0x1F, 0x26, 0xFC, 0x20, 0xF2,
-    };
     for (auto [name, size] : files) {
         std::vector<char> image(size, static_cast<char>(0xFF));
         if (!std::strcmp(name, "mon_0.bin")) {
             std::fill(image.begin(), image.end(), 0x12);
-            std::copy(program, program + sizeof program, image.begin());
+            std::copy(program.begin(), program.end(), image.begin());
             image[0xFFE] = static_cast<char>(0xF0);
             image[0xFFF] = 0x00;
         }
@@ -38,7 +55,7 @@ static int print_frequency(const char* path)
     std::ifstream f(path, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) {
-        std::fprintf(stderr, "tone_tool: %s is no WAV file\n", path);
+        std::fprintf(stderr, "window_tool: %s is no WAV file\n", path);
         return 1;
     }
     auto u16 = [&](std::size_t at) { return b[at] | b[at + 1] << 8; };
@@ -74,10 +91,12 @@ static int print_frequency(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && !std::strcmp(argv[1], "roms"))
-        return write_roms(argv[2]);
+    if (argc == 3 && !std::strcmp(argv[1], "buzzer-roms"))
+        return write_roms(argv[2], buzzer_program);
+    if (argc == 3 && !std::strcmp(argv[1], "input-roms"))
+        return write_roms(argv[2], input_program);
     if (argc == 3 && !std::strcmp(argv[1], "freq"))
         return print_frequency(argv[2]);
-    std::fprintf(stderr, "usage: tone_tool roms DIR | freq FILE.wav\n");
+    std::fprintf(stderr, "usage: window_tool buzzer-roms DIR | input-roms DIR | freq FILE.wav\n");
     return 2;
 }

@@ -1,0 +1,19 @@
+# The Allegro host's keyboard, mouse and sound voice in real windows under
+# Xvfb: input_probe reports the host's key and mouse state (driven by
+# xdotool), window_tool writes test ROM images and measures WAV tones.
+add_executable(input_probe ${CMAKE_CURRENT_SOURCE_DIR}/window/input_probe.cpp)
+target_link_libraries(input_probe PRIVATE mo6core)
+add_executable(window_tool ${CMAKE_CURRENT_SOURCE_DIR}/window/window_tool.cpp)
+
+add_test(NAME window_input
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/input_test.sh $<TARGET_FILE:input_probe>
+    $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
+set_tests_properties(window_input PROPERTIES LABELS "window" TIMEOUT 120)
+
+# With ALSA routed to a file. The library's ALSA module keeps a buffer to the
+# end and is unloaded before the leak check can name it: leaks are checked by
+# the other runs, not here.
+add_test(NAME window_sound
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/sound_test.sh $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
+set_tests_properties(window_sound PROPERTIES LABELS "window" TIMEOUT 120
+  ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
