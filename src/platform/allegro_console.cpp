@@ -190,7 +190,9 @@ void draw_console(BITMAP* target, int x, int y, int scale)
 // blinking cursor) on screen, and the emulated screen during the d command.
 int allegro_console_read_key()
 {
-    install_keyboard();  // does nothing when the keyboard is in place
+    // Without the keyboard no key can come: back out rather than wait.
+    if (!keyboard_driver)
+        return KEY_ESC << 8 | key_escape;
     while (!keypressed()) {
         present_window();
         rest(20);
@@ -200,6 +202,8 @@ int allegro_console_read_key()
 
 bool allegro_console_escape_pressed()
 {
+    if (!keyboard_driver)
+        return true;
     // The window keeps showing the console as it was when the run started.
     static std::uint32_t presented_tick = 0;
     if (tick_count.load(std::memory_order_relaxed) != presented_tick) {
