@@ -49,6 +49,9 @@ key u
 sleep 0.5
 key Escape       # stops the run that never meets its condition
 shot stopped
+key m
+shot manager
+key q
 key l; xdotool type clear.s19; key Return; key space; key space
 key q
 shot back
@@ -65,6 +68,19 @@ yellow_machine=$(colour_count machine "#FFFF55")
 [ "$yellow_machine" -lt "$yellow_console" ] || { echo "FAIL: the console did not replace the picture"; fail=1; }
 compare -metric AE "$work/console.png" "$work/stopped.png" null: 2>"$work/d1" || true
 [ "$(cat "$work/d1")" = 0 ] || { echo "FAIL: the console after the stopped run differs ($(cat "$work/d1") pixels)"; fail=1; }
+# The memory manager's map box: the console is drawn at scale 1 at (64, 56),
+# cells of 8 x 16. The frame's lines must join from cell to cell: row 2's
+# horizontal line (y 7 of the cell) runs white from the corner of column 1
+# to the corner of column 80, and column 1's bar runs white down rows 3..7.
+only_colour() {  # image, geometry, colour
+  local c
+  c=$(convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- | wc -l)
+  [ "$c" = 1 ] && convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- | grep -qi "$3"
+}
+only_colour manager 633x1+67+79 "#FFFFFF" || { echo "FAIL: the top line of the map box is broken"; fail=1; }
+only_colour manager 1x80+67+88 "#FFFFFF" || { echo "FAIL: the left bar of the map box is broken"; fail=1; }
+only_colour manager 1x16+67+168 "#55FF55" || { echo "FAIL: the bank line is not light green"; fail=1; }
+
 # The picture at scale 2, centred in the 768 x 512 window at the top left.
 convert "$work/back.png" -crop 640x400+64+56 +repage "$work/back_picture.png"
 convert "$work/expected.png" -scale 200% "$work/expected_2x.png"
