@@ -1,0 +1,148 @@
+# Helpers of the window tests: a fixture machine, the real program in a
+# window, keys and screenshots through xdotool and ImageMagick. Each test
+# script sources this file; run_xvfb.sh gives it an X display of its own.
+set -u
+
+MO6BOX=$1
+WORK=$2
+mkdir -p "$WORK/roms"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# n bytes of one value (octal escape), on standard output.
+fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+
+# The six images: the monitor runs the given program from 0xF000 (its bytes
+# as a printf format), the other images are all 0xFF.
+make_roms() {
+    local program=$1 length=$2
+    fill 16384 '\377' >"$WORK/roms/b128.bin"
+    fill 16384 '\377' >"$WORK/roms/extramon.bin"
+    fill 12288 '\377' >"$WORK/roms/b01.bin"
+    fill 12288 '\377' >"$WORK/roms/prefs.bin"
+    fill 4096 '\377' >"$WORK/roms/mon_1.bin"
+    { printf "$program"; fill $((4094 - length)) '\022'; printf '\360\000'; } >"$WORK/roms/mon_0.bin"
+}
+
+# A monitor that paints the screen's first plane with a pattern (each word
+# its own address), then reads tape bits for ever, as the ROM hunts for a
+# sync byte: when the last eight bits read make 0x5A, it stores 0x5A at
+# 0x2100 and stops, so a dump of RAM bank 1 shows the tape was read.
+#   F000 LDX #0 / F003 TFR X,D / STD ,X++ / CMPX #$1F40 / BLO F003
+#   F00C JSR $F3FD / LDA $2045 / CMPA #$5A / BNE F00C / STA $2100 / BRA *
+MONITOR='\216\000\000\037\020\355\201\214\037\100\045\367\275\363\375\266\040\105\201\132\046\366\267\041\000\040\376'
+MONITOR_LENGTH=27
+
+# Starts the program in $WORK/run (its current directory) with the given
+# flags and waits for its window; the pointer is moved over it, since with
+# no window manager the keyboard focus follows the pointer.
+start() {
+    mkdir -p "$WORK/run"
+    (cd "$WORK/run" && exec "$MO6BOX" --rom-dir "$WORK/roms" "$@" </dev/null >"$WORK/out" 2>"$WORK/err") &
+    PID=$!
+    WINDOW=""
+    for _ in $(seq 1 100); do
+        WINDOW=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
+        [ -n "$WINDOW" ] && break
+        kill -0 "$PID" 2>/dev/null || fail "the program ended before its window opened: $(cat "$WORK/err")"
+        sleep 0.1
+    done
+    [ -n "$WINDOW" ] || fail "no window"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
+    # The picture is up once the monitor has painted it: two shots alike,
+    # and more than the border's colour.
+    shot "$WORK/start.png"
+    for _ in $(seq 1 25); do
+        sleep 0.2
+        shot "$WORK/start2.png"
+        [ "$(compare -metric AE "$WORK/start.png" "$WORK/start2.png" null: 2>&1)" = "0" ] &&
+            [ "$(identify -format %k "$WORK/start2.png")" -gt 2 ] && return 0
+        mv "$WORK/start2.png" "$WORK/start.png"
+    done
+    fail "the picture did not settle"
+}
+
+key() {
+    xdotool key --window "$WINDOW" "$1"
+    sleep "${2:-0.2}"
+}
+
+# The window as a PNG.
+shot() { import -window "$WINDOW" "$1"; }
+
+# The colour of a pixel of a screenshot, as r,g,b (0..255). Menu colours:
+CYAN=0,255,255   # palette entry 20, the menus' background
+BLUE=0,0,255     # entry 19, their foreground
+GREEN=0,129,0    # entry 8 (0, 32, 0), the middle colour of disabled objects
+pixel() {
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+# Where picture pixel (x, y) of the 320 x 200 screen lies in the window: the
+# picture is centred at an integer scale.
+SCALE=2
+window_x() { echo $(((WIDTH - 320 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
+window_y() { echo $(((HEIGHT - 200 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
+
+# The program answers keys within a frame or two, but a loaded machine can
+# be slower: the checks below poll the window for up to five seconds.
+# wait_pixel FILE X Y COLOUR: picture pixel (X, Y) shows COLOUR in FILE.
+wait_pixel() {
+    local x y
+    x=$(window_x "$2")
+    y=$(window_y "$3")
+    for _ in $(seq 1 25); do
+        shot "$1"
+        [ "$(pixel "$1" "$x" "$y")" = "$4" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# wait_same FILE REFERENCE: the window looks exactly as REFERENCE.
+wait_same() {
+    for _ in $(seq 1 25); do
+        shot "$1"
+        [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# wait_change FILE REFERENCE: the window no longer looks as REFERENCE; FILE
+# is then shot again once it has settled.
+wait_change() {
+    for _ in $(seq 1 25); do
+        shot "$1"
+        if [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; then
+            sleep 0.3
+            shot "$1"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to $1 seconds for the program to end; STATUS is its exit status,
+# or "timeout" (the program is then ended).
+wait_exit() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        if ! kill -0 "$PID" 2>/dev/null; then
+            wait "$PID"
+            STATUS=$?
+            return
+        fi
+        sleep 0.1
+    done
+    kill "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null
+    STATUS=timeout
+}
+
+# A program left running when the test fails is ended with it.
+trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null' EXIT

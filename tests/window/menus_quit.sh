@@ -1,0 +1,12 @@
+# Escape, q: "QUITTER" ends the program with status 0 and nothing on the
+# error stream.
+. "$(dirname "$0")/menus_lib.sh"
+make_roms "$MONITOR" $MONITOR_LENGTH
+start
+key Escape
+wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+key q
+wait_exit 10
+[ "$STATUS" = "0" ] || fail "status $STATUS"
+[ ! -s "$WORK/err" ] || fail "error stream: $(cat "$WORK/err")"
+echo ok

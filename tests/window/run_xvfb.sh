@@ -1,0 +1,26 @@
+#!/bin/bash
+# Runs one window test on an Xvfb display of its own: the server picks a free
+# display number itself (-displayfd), so tests can run side by side.
+# Usage: run_xvfb.sh TEST.sh PROGRAM WORKDIR
+set -u
+test_script=$1
+work=$3
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+# In the sanitizer build: the library's X11 and sound modules are unloaded at
+# exit and what they still hold is reported as leaks of unknown modules. Our
+# own code's leaks are the unit tests' business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+bash "$test_script" "$2" "$work"
