@@ -20,3 +20,6 @@ target_compile_definitions(mo6asm_tests PRIVATE MO6_BINARY_DIR="${CMAKE_BINARY_D
   MO6ASM_FIXTURE_DIR="${MO6ASM_FIXTURE_DIR}" MO6ASM_TOOL="$<TARGET_FILE:mo6asm>")
 add_dependencies(mo6asm_tests mo6asm_fixture mo6asm)
 add_test(NAME mo6asm COMMAND mo6asm_tests)
+
+# Unit tests may write their machine-code fixtures in assembly (unit/assembled.h).
+target_link_libraries(unit_tests PRIVATE mo6asm_lib)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assembled.h"
 #include "debugger/disassembler.h"
 #include "platform/console.h"
 #include "video/palette.h"
@@ -174,4 +175,22 @@ TEST(Disassembler, ReadsThroughTheProcessorsReadPath)
     EXPECT_EQ(palette_pointer, 5);
     list_one(0xA7DA);
     EXPECT_EQ(palette_pointer, 6);
+}
+
+TEST(Disassembler, ListsAnAssembledRoutineLineByLine)
+{
+    fresh_machine();
+    poke(0x3000, assemble_code("loop LDA ,X+\n STA $A7C1\n LEAY [8,U]\n CMPX #$4000\n LBNE loop\n"
+                               " PULS A,B,PC\n",
+                               0x3000));
+    const char* expected[] = {"3000 A6    LDA  ,X+", "3002 B7    STA  >A7C1", "3005 31    LEAY [8,U]",
+                              "3008 8C    CMPX #4000", "300B 10 26 LBNE >3000", "300F 35    PULS A,B,PC"};
+    console_reset();
+    disasm_cursor = 0x3000;
+    for (int row = 1; row <= 6; ++row) {
+        console_goto(1, row);
+        disassemble_line();
+        EXPECT_EQ(console_line(row), expected[row - 1]);
+    }
+    EXPECT_EQ(disasm_cursor, 0x3011);
 }
