@@ -74,6 +74,16 @@ key() {
 # The window as a PNG.
 shot() { import -window "$WINDOW" "$1"; }
 
+# A click of the left button at picture pixel (x, y).
+click() {
+    xdotool mousemove --window "$WINDOW" "$(window_x "$1")" "$(window_y "$2")"
+    sleep 0.2
+    xdotool mousedown --window "$WINDOW" 1
+    sleep 0.2
+    xdotool mouseup --window "$WINDOW" 1
+    sleep 0.2
+}
+
 # The colour of a pixel of a screenshot, as r,g,b (0..255). Menu colours:
 CYAN=0,255,255   # palette entry 20, the menus' background
 BLUE=0,0,255     # entry 19, their foreground
