@@ -45,7 +45,7 @@ static void restart_bits()
     tape.current_byte = 0;
 }
 
-bool insert_tape(const char *path)
+bool insert_tape(const char* path)
 {
     close_tape();
     restart_bits();
@@ -75,7 +75,6 @@ void cassette_action(int result)
 
 void cassette_dialog()
 {
-    set_default_path(tape_path, "./k7");
     cassette_action(run_dialog(DialogId::Cassette));
     redraw_pending = true;
 }

@@ -13,7 +13,7 @@
 #include "devices/image_file.h"
 
 struct TapeState {
-    std::FILE *file = nullptr;     // the inserted image, read-only; none at start
+    std::FILE* file = nullptr;     // the inserted image, read-only; none at start
     std::uint8_t current_byte = 0; // the tape byte whose bits are being served
     std::uint8_t bit_mask = 0;     // 0x80 .. 0x01 within it; 0: fetch the next byte
 };
@@ -34,7 +34,7 @@ void cassette_read_bit();
 // Closes the inserted tape, if any, then opens path; with a file that cannot
 // be opened no tape is inserted, the old one stays closed, and the result is
 // false. The next bit served is the new tape's first.
-bool insert_tape(const char *path);
+bool insert_tape(const char* path);
 // Back to the first bit of the tape; nothing without a tape.
 void rewind_tape();
 void close_tape();

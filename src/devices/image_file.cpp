@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-std::FILE *open_image(const char *path)
+std::FILE* open_image(const char* path)
 {
-    std::FILE *f = std::fopen(path, "rb");
+    std::FILE* f = std::fopen(path, "rb");
     struct stat st;
     if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(f);
@@ -17,7 +17,7 @@ std::FILE *open_image(const char *path)
     return f;
 }
 
-void set_default_path(PathBuffer &path, const char *dir)
+void set_default_path(PathBuffer& path, const char* dir)
 {
     if (path[0] != '\0')
         return;
@@ -28,7 +28,7 @@ void set_default_path(PathBuffer &path, const char *dir)
         std::strcpy(path.data(), ".");
 }
 
-void remember_path(PathBuffer &path, const char *chosen)
+void remember_path(PathBuffer& path, const char* chosen)
 {
     if (std::strlen(chosen) < path.size())
         std::strcpy(path.data(), chosen);

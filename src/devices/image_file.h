@@ -10,12 +10,12 @@ using PathBuffer = std::array<char, path_size>;
 
 // Opens path for binary reading; nullptr (errno set) when it cannot be opened
 // or is a directory, which fopen accepts on Linux and then fails every read.
-std::FILE *open_image(const char *path);
+std::FILE* open_image(const char* path);
 
 // The chooser's start, set at its first use in a run: dir followed by "/"
 // when dir is an existing directory, else "." (the current directory).
-void set_default_path(PathBuffer &path, const char *dir);
+void set_default_path(PathBuffer& path, const char* dir);
 
 // Copies a path given on the command line into the chooser's buffer, so that
 // the chooser starts from it as from a choice; too long a path is not kept.
-void remember_path(PathBuffer &path, const char *chosen);
+void remember_path(PathBuffer& path, const char* chosen);

@@ -6,10 +6,10 @@
 
 PathBuffer cartridge_path{};
 
-bool load_memo5_file(const char *path)
+bool load_memo5_file(const char* path)
 {
     redraw_pending = true;
-    std::FILE *f = open_image(path);
+    std::FILE* f = open_image(path);
     if (!f)
         return false;
     for (int i = 0; i < memo5_size; ++i) {

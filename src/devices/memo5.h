@@ -17,7 +17,7 @@ extern PathBuffer cartridge_path;
 // end of a short file), straight into the cells: no processor store, no
 // render, no reset. False, with the bank untouched, when the file cannot be
 // opened. Sets redraw_pending either way.
-bool load_memo5_file(const char *path);
+bool load_memo5_file(const char* path);
 
 // The main menu's "Mémo 5..." choice: the file chooser, then the load.
 void load_memo5();

@@ -10,7 +10,7 @@
 #include "devices/memo5.h"
 #include "platform/host.h"
 
-[[noreturn]] static void cannot_open(const char *what, const std::string &path, int error)
+[[noreturn]] static void cannot_open(const char* what, const std::string& path, int error)
 {
     std::fprintf(stderr, "mo6box: cannot open %s %s: %s\n", what, path.c_str(), std::strerror(error));
     host.close();

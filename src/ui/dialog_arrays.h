@@ -9,4 +9,4 @@ extern DIALOG main_dialog[];
 extern DIALOG options_dialog[];
 extern DIALOG cassette_dialog_objects[];
 
-DIALOG *dialog_of(DialogId id);
+DIALOG* dialog_of(DialogId id);

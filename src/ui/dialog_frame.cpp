@@ -20,7 +20,7 @@ namespace
 {
 
 struct Picture {
-    std::uint8_t *pixels;
+    std::uint8_t* pixels;
     int width, height;
 };
 
@@ -34,11 +34,11 @@ Picture current_picture()
 // A memory bitmap whose rows are the surface's rows: the GUI then draws
 // straight into the picture that present_window shows. The bitmap's own
 // pixel block goes unused; it is made once per surface and kept.
-BITMAP *wrap(const Picture &p)
+BITMAP* wrap(const Picture& p)
 {
-    static BITMAP *vga = nullptr;
-    static BITMAP *wide = nullptr;
-    BITMAP *&b = p.width == vga_width ? vga : wide;
+    static BITMAP* vga = nullptr;
+    static BITMAP* wide = nullptr;
+    BITMAP*& b = p.width == vga_width ? vga : wide;
     if (!b) {
         b = create_bitmap_ex(8, p.width, p.height);
         if (!b)
@@ -71,7 +71,7 @@ int picture_mouse_y()
 // An arrow in the fixed black (17) and white (18) of the palette table, so
 // that it shows whatever colours the emulated program has set.
 constexpr int pointer_w = 8, pointer_h = 12;
-constexpr std::array<const char *, pointer_h> pointer_shape = {
+constexpr std::array<const char*, pointer_h> pointer_shape = {
     "#       ", "##      ", "#.#     ", "#..#    ", "#...#   ", "#....#  ",
     "#.....# ", "#......#", "#...####", "#..#    ", "#.#     ", "##      ",
 };
@@ -83,7 +83,7 @@ struct PointerUnder {
 };
 
 // Draws the pointer into the picture, keeping what it covers in under.
-void draw_pointer(const Picture &p, int x, int y, PointerUnder &under)
+void draw_pointer(const Picture& p, int x, int y, PointerUnder& under)
 {
     under.x = x;
     under.y = y;
@@ -91,7 +91,7 @@ void draw_pointer(const Picture &p, int x, int y, PointerUnder &under)
         for (int c = 0; c < pointer_w; ++c) {
             if (x + c >= p.width || y + r >= p.height)
                 continue;
-            std::uint8_t &px = p.pixels[(y + r) * p.width + x + c];
+            std::uint8_t& px = p.pixels[(y + r) * p.width + x + c];
             under.pixels[r * pointer_w + c] = px;
             const char s = pointer_shape[r][c];
             if (s != ' ')
@@ -99,7 +99,7 @@ void draw_pointer(const Picture &p, int x, int y, PointerUnder &under)
         }
 }
 
-void erase_pointer(const Picture &p, const PointerUnder &under)
+void erase_pointer(const Picture& p, const PointerUnder& under)
 {
     for (int r = 0; r < pointer_h; ++r)
         for (int c = 0; c < pointer_w; ++c)
@@ -107,7 +107,7 @@ void erase_pointer(const Picture &p, const PointerUnder &under)
                 p.pixels[(under.y + r) * p.width + under.x + c] = under.pixels[r * pointer_w + c];
 }
 
-void present_with_pointer(const Picture &p, bool pointer)
+void present_with_pointer(const Picture& p, bool pointer)
 {
     PointerUnder under;
     if (pointer)
@@ -121,9 +121,9 @@ int library_run_dialog(DialogId id)
 {
     if (host.headless)
         return -1;
-    DIALOG *dialog = dialog_of(id);
+    DIALOG* dialog = dialog_of(id);
     shown = current_picture();
-    BITMAP *surface = wrap(shown);
+    BITMAP* surface = wrap(shown);
     if (!surface)
         return -1;
 
@@ -146,12 +146,12 @@ int library_run_dialog(DialogId id)
     // The pop-up: what lies under the dialog, its shadow included, goes back
     // when it closes. Without memory for the copy the dialog still runs; the
     // full redraw that follows every dialog repaints the picture.
-    const DIALOG &frame = dialog[0];
-    BITMAP *under = create_bitmap_ex(8, frame.w + 1, frame.h + 1);
+    const DIALOG& frame = dialog[0];
+    BITMAP* under = create_bitmap_ex(8, frame.w + 1, frame.h + 1);
     if (under)
         blit(surface, under, frame.x, frame.y, 0, 0, frame.w + 1, frame.h + 1);
 
-    DIALOG_PLAYER *player = init_dialog(dialog, -1);
+    DIALOG_PLAYER* player = init_dialog(dialog, -1);
     present_with_pointer(shown, pointer);
     // Present at most once a tick unless the pointer moves: the dialog then
     // idles in d_yield_proc instead of converting the picture a thousand
@@ -186,8 +186,8 @@ int library_run_dialog(DialogId id)
 int (*run_dialog)(DialogId id) = library_run_dialog;
 
 // file_chooser.cpp
-bool library_choose_file(const char *title, char *path, std::size_t size, const char *ext);
-bool (*choose_file)(const char *title, char *path, std::size_t size, const char *ext) = library_choose_file;
+bool library_choose_file(const char* title, char* path, std::size_t size, const char* ext);
+bool (*choose_file)(const char* title, char* path, std::size_t size, const char* ext) = library_choose_file;
 
 void use_library_dialogs()
 {

@@ -12,13 +12,13 @@ namespace
 {
 
 // The library takes texts as void*; it never writes them.
-constexpr void *text(const char *s)
+constexpr void* text(const char* s)
 {
-    return const_cast<char *>(s);
+    return const_cast<char*>(s);
 }
 
 constexpr int fg = 19, bg = 20;
-constexpr const char *title = "MO6BOX " MO6_VERSION;
+constexpr const char* title = "MO6BOX " MO6_VERSION;
 
 } // namespace
 
@@ -68,7 +68,7 @@ DIALOG cassette_dialog_objects[] = {
 };
 // clang-format on
 
-DIALOG *dialog_of(DialogId id)
+DIALOG* dialog_of(DialogId id)
 {
     switch (id) {
     case DialogId::Main:

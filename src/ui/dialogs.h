@@ -18,7 +18,7 @@ extern int (*run_dialog)(DialogId id);
 // The library's file chooser: path (size bytes, NUL-terminated) is where it
 // starts and, when the user confirms, receives the choice; false when the
 // user cancels. A headless run always cancels.
-extern bool (*choose_file)(const char *title, char *path, std::size_t size, const char *ext);
+extern bool (*choose_file)(const char* title, char* path, std::size_t size, const char* ext);
 
 // Puts back the library's two hooks (tests replace them with scripts).
 void use_library_dialogs();

@@ -23,7 +23,7 @@ int window_colour(int index)
 
 } // namespace
 
-bool library_choose_file(const char *title, char *path, std::size_t size, const char *ext)
+bool library_choose_file(const char* title, char* path, std::size_t size, const char* ext)
 {
     if (host.headless || size == 0)
         return false;

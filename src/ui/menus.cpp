@@ -50,7 +50,7 @@ void options_menu_action(int result)
     if (result == options_restart) {
         // The reset vector of the monitor bank in use, and nothing else: the
         // program restarts with every register, flag and cell as it was.
-        const cell *monitor = page_table[15];
+        const cell* monitor = page_table[15];
         cpu_state.PC = (monitor[0xFFE] & 0xFF) << 8 | (monitor[0xFFF] & 0xFF);
     } else if (result == options_hard_reset) {
         machine_reset();

@@ -54,7 +54,7 @@ class Cassette : public ::testing::Test
     }
     void TearDown() override { close_tape(); }
 
-    std::string fixture(const std::string &name, const Image &bytes)
+    std::string fixture(const std::string& name, const Image& bytes)
     {
         const std::string path = dir + "/" + name;
         write_file(path, bytes);
@@ -95,7 +95,7 @@ TEST_F(Cassette, ShiftsEachBitIntoTheAssembledByte)
         {0x80, 0x80, 0x01}, // the top bit falls off
         {0xFF, 0x00, 0xFE},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         insert_tape(fixture("one.k7", {c.tape_byte}).c_str());
         cell_at(0x2045) = c.before;
         read_bit();
@@ -158,7 +158,7 @@ TEST_F(Cassette, InsertAndRewindRestartAtTheFirstBit)
 TEST_F(Cassette, UnopenableInsertLeavesNoTape)
 {
     mkdir((dir + "/folder.k7").c_str(), 0755);
-    for (const std::string &bad : {dir + "/missing.k7", dir + "/folder.k7"}) {
+    for (const std::string& bad : {dir + "/missing.k7", dir + "/folder.k7"}) {
         insert_tape(fixture("good.k7", {0x00, 0x00}).c_str());
         read_bit();
         EXPECT_FALSE(insert_tape(bad.c_str())) << bad;
@@ -243,7 +243,7 @@ TEST(TapeFlag, InsertsAtStartOrRefusesWithStatusTwo)
         {dir + "/none.k7", "mo6box: cannot open tape " + dir + "/none.k7: No such file or directory\n"},
         {dir + "/folder", "mo6box: cannot open tape " + dir + "/folder: Is a directory\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1", "--tape", c.path});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.error);
@@ -259,8 +259,8 @@ TEST(TapeFlag, TheMonitorRoutineReadsTheInsertedTape)
     const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
     const std::string dir = temp_dir();
     write_file(dir + "/t.k7", Image{0xA5, 0x00});
-    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1", "--tape",
-                                    dir + "/t.k7", "--dump-ram", dir + "/ram"});
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1", "--tape", dir + "/t.k7",
+                                    "--dump-ram", dir + "/ram"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string ram = read_file(dir + "/ram");
     ASSERT_EQ(ram.size(), 131072u);

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-static DialogScript *active = nullptr;
+static DialogScript* active = nullptr;
 
 static int scripted_run(DialogId id)
 {
@@ -23,7 +23,7 @@ static int scripted_run(DialogId id)
     return step.result;
 }
 
-static bool scripted_choose(const char *title, char *path, std::size_t size, const char *ext)
+static bool scripted_choose(const char* title, char* path, std::size_t size, const char* ext)
 {
     active->openings.push_back({title, path, ext});
     if (active->choices.empty()) {
@@ -40,7 +40,7 @@ static bool scripted_choose(const char *title, char *path, std::size_t size, con
     return true;
 }
 
-ScriptedDialogs::ScriptedDialogs(DialogScript &script)
+ScriptedDialogs::ScriptedDialogs(DialogScript& script)
 {
     active = &script;
     run_dialog = scripted_run;
@@ -55,7 +55,7 @@ ScriptedDialogs::~ScriptedDialogs()
     active = nullptr;
 }
 
-InDirectory::InDirectory(const std::string &dir)
+InDirectory::InDirectory(const std::string& dir)
 {
     std::array<char, 4096> cwd{};
     if (getcwd(cwd.data(), cwd.size()))

@@ -34,14 +34,14 @@ struct DialogScript {
 // Installs the script for the hooks of ui/dialogs.h; the destructor of the
 // guard puts the library's hooks back.
 struct ScriptedDialogs {
-    explicit ScriptedDialogs(DialogScript &script);
+    explicit ScriptedDialogs(DialogScript& script);
     ~ScriptedDialogs();
 };
 
 // Sets the current directory for the guard's lifetime (the choosers'
 // default paths are relative to it).
 struct InDirectory {
-    explicit InDirectory(const std::string &dir);
+    explicit InDirectory(const std::string& dir);
     ~InDirectory();
     std::string previous;
 };

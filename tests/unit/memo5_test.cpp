@@ -35,7 +35,7 @@ class Memo5 : public ::testing::Test
                 rom_bank[b][i] = 0xA0 + b;
     }
 
-    std::string fixture(const std::string &name, const Image &bytes)
+    std::string fixture(const std::string& name, const Image& bytes)
     {
         const std::string path = dir + "/" + name;
         write_file(path, bytes);
@@ -50,11 +50,11 @@ class Memo5 : public ::testing::Test
 TEST_F(Memo5, ImagesFillTheFirst8KAndLeaveTheRest)
 {
     struct Case {
-        const char *what;
+        const char* what;
         std::size_t size;
     };
     const Case cases[] = {{"4096 bytes", 4096}, {"16384 bytes", 16384}, {"empty", 0}, {"8192 bytes", 8192}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         fresh_machine();
         const Image image = pattern(c.size);
         redraw_pending = false;
@@ -81,7 +81,7 @@ TEST_F(Memo5, WhatEachSelectorShowsOfA4KImage)
         {4, 0xEFFF, 0x00}, {0, 0xB000, -1},   {0, 0xBFFF, -1},   {0, 0xC000, 0xA3}, {2, 0xB123, -1},
         {2, 0xC000, 0xA2}, {1, 0xB000, 0xA0}, {3, 0xB000, 0xA1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         select_cartridge_area(c.selector);
         const int expected = c.expected < 0 ? image[c.address - 0xB000] : c.expected;
         EXPECT_EQ(read_byte(c.address), expected)
@@ -120,7 +120,7 @@ TEST_F(Memo5, UnopenableFileKeepsTheBank)
 {
     load_memo5_file(fixture("cart.m5", pattern(8192)).c_str());
     mkdir((dir + "/folder.m5").c_str(), 0755);
-    for (const std::string &bad : {dir + "/missing.m5", dir + "/folder.m5"}) {
+    for (const std::string& bad : {dir + "/missing.m5", dir + "/folder.m5"}) {
         EXPECT_FALSE(load_memo5_file(bad.c_str()));
         EXPECT_EQ(cartridge_bank[0], pattern(8192)[0]);
         EXPECT_EQ(cartridge_bank[8191], pattern(8192)[8191]);
@@ -175,7 +175,8 @@ TEST(CartFlag, TheProcessorReadsTheLoadedCartridge)
     // At 0xF000: LDA 0xB000; STA 0x2100; LDA 0xBFFF; STA 0x2101; loop. The
     // start-up mapping shows the cartridge bank at 0xB000..0xBFFF; 0x2100 is
     // byte 16384 + 0x100 of the dump.
-    const Image program = {0xB6, 0xB0, 0x00, 0xB7, 0x21, 0x00, 0xB6, 0xBF, 0xFF, 0xB7, 0x21, 0x01, 0x20, 0xFE};
+    const Image program = {0xB6, 0xB0, 0x00, 0xB7, 0x21, 0x00, 0xB6,
+                           0xBF, 0xFF, 0xB7, 0x21, 0x01, 0x20, 0xFE};
     const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
     const std::string dir = temp_dir();
     Image cart(4096, 0x11);

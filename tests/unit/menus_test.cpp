@@ -86,7 +86,7 @@ TEST_F(Menus, TapeAndCartridgeChoicesLeadToTheirChoosers)
 TEST_F(Menus, OptionsRadiosRoundTrip)
 {
     struct Case {
-        const char *what;
+        const char* what;
         bool pacing, sound;
         bool shown_exact, shown_sound; // the radios as the dialog opens
         std::vector<int> pressed;
@@ -109,7 +109,7 @@ TEST_F(Menus, OptionsRadiosRoundTrip)
          true,
          true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         frame_pacing = c.pacing;
         sound_on = c.sound;
         DialogScript s;
@@ -187,7 +187,7 @@ TEST_F(Menus, HardResetRunsTheMachineReset)
 
 // Quits through the main menu with a tape in; the exit step runs inside
 // end_program and tells whether the tape was closed by then.
-static void quit_with_tape(const std::string &path)
+static void quit_with_tape(const std::string& path)
 {
     insert_tape(path.c_str());
     add_exit_step([] { std::fprintf(stderr, tape.file ? "tape open\n" : "tape closed\n"); });
