@@ -143,6 +143,8 @@ static std::array<std::atomic<bool>, 256> held{};
 static std::array<std::atomic<std::uint32_t>, 256> latched_until{};
 static std::atomic<std::uint32_t> frames{0};
 static std::atomic<bool> feeding{false};
+// Moves with every key or button change, and once a frame for the latches.
+static std::atomic<std::uint32_t> changes{0};
 static std::atomic<std::int64_t> last_frame_end_ms{0};
 
 static std::int64_t now_ms()
@@ -163,6 +165,7 @@ static void clear_keys()
         held[i] = false;
         latched_until[i] = now;
     }
+    ++changes;
 }
 
 static void key_event(int scancode)
@@ -172,6 +175,7 @@ static void key_event(int scancode)
         return;
     if (scancode & 0x80) {
         held[code] = false;
+        ++changes;
         return;
     }
     // The library repeats presses of a held key: only the first counts.
@@ -180,6 +184,7 @@ static void key_event(int scancode)
     // Down for the rest of this frame and the whole of the next one.
     if (now_ms() - last_frame_end_ms.load() < machine_stopped_ms)
         latched_until[code] = frames.load() + 2;
+    ++changes;
 }
 END_OF_STATIC_FUNCTION(key_event)
 
@@ -187,6 +192,11 @@ static bool code_down(int i)
 {
     return held[i].load(std::memory_order_relaxed) ||
            static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) - frames.load(std::memory_order_relaxed)) > 0;
+}
+
+std::uint32_t allegro_input_changes()
+{
+    return changes.load(std::memory_order_acquire) + null_input_changes();
 }
 
 bool allegro_key_down(std::uint8_t pc_code)
@@ -205,6 +215,7 @@ void allegro_wait_key(std::uint8_t pc_code)
     latched_until[pc_code] = now;
     if (pc_code < 0x80)
         latched_until[pc_code | 0x80] = now;
+    ++changes;
     if (null_key_down(pc_code))
         key_script_wait();
     rest(1);
@@ -215,6 +226,7 @@ void allegro_input_end_frame()
     key_script_end_frame();
     frames.fetch_add(1);
     last_frame_end_ms = now_ms();
+    ++changes;
 }
 
 // The library's keyboard stays installed while the debugger runs (its
@@ -269,10 +281,12 @@ static void mouse_event(int flags)
     const unsigned head = ring_head.load(std::memory_order_relaxed);
     if (head - ring_tail.load(std::memory_order_acquire) >= mouse_ring.size()) {
         ring_overflow = true;
+        ++changes;
         return;
     }
     mouse_ring[head % mouse_ring.size()] = {flags & button_flags, b};
     ring_head.store(head + 1, std::memory_order_release);
+    ++changes;
 }
 END_OF_STATIC_FUNCTION(mouse_event)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,10 +15,27 @@
 #include "platform/console.h"
 
 static std::array<bool, 256> keys_down{};
+static std::atomic<std::uint32_t> changes{0};
 
-void null_key_press(std::uint8_t code) { keys_down[code] = code != 0; }
-void null_key_release(std::uint8_t code) { keys_down[code] = false; }
-void null_keys_release_all() { keys_down.fill(false); }
+std::uint32_t null_input_changes() { return changes.load(std::memory_order_relaxed); }
+
+void null_key_press(std::uint8_t code)
+{
+    keys_down[code] = code != 0;
+    ++changes;
+}
+
+void null_key_release(std::uint8_t code)
+{
+    keys_down[code] = false;
+    ++changes;
+}
+
+void null_keys_release_all()
+{
+    keys_down.fill(false);
+    ++changes;
+}
 
 bool null_key_down(std::uint8_t code)
 {
@@ -310,12 +328,14 @@ void null_mouse_attach(bool attached)
 {
     mouse_on = attached;
     mouse_queue.clear();
+    ++changes;
 }
 
 void null_mouse_event(int flags, int buttons)
 {
     if (mouse_on)
         mouse_queue.emplace_back(flags, buttons);
+    ++changes;
 }
 
 bool null_poll_mouse(int& flags, int& buttons)

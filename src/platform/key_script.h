@@ -18,6 +18,8 @@ void null_key_release(std::uint8_t code);
 void null_keys_release_all();
 // Either twin counts for 0x01..0x7F; 0x80..0xFF is the E0-prefixed key alone.
 bool null_key_down(std::uint8_t code);
+// Moves at every change of these keys and of the mouse queue.
+std::uint32_t null_input_changes();
 
 // The code of a key name of the script, or -1.
 int key_code_by_name(const std::string& name);
