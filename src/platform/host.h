@@ -34,6 +34,10 @@ struct Host {
     void (*install_keyboard)();
     void (*remove_keyboard)();
     bool (*key_down)(std::uint8_t pc_code);
+    // A count that moves whenever a key or mouse button may have changed
+    // (a press, a release, a tap's latch running out, a queued button
+    // event): the keyboard sampling recomputes its lines only then.
+    std::uint32_t (*input_changes)();
     // Called over and over while the machine stands still until a held
     // menu key (Escape, F9, F10) is released: gives the processor away. The
     // Allegro host drops the key's tap latch; the null host brings its

@@ -78,6 +78,7 @@ void use_null_host()
         .install_keyboard = null_keyboard,
         .remove_keyboard = null_keyboard,
         .key_down = null_key_down,
+        .input_changes = null_input_changes,
         .wait_key = null_wait_key,
         .set_leds = null_set_leds,
         .mouse_attach = null_mouse_attach,
