@@ -72,6 +72,7 @@ static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& 
 
 void load_key_tables(const char* path)
 {
+    key_tables_changed();
     key_table.fill(0);
     for (std::size_t i = 0; i < default_keys.size(); ++i)
         key_table[2 * i] = default_keys[i];
@@ -106,45 +107,97 @@ void load_key_tables() { load_key_tables("remap.key"); }
 
 static bool pc_key_down(std::uint8_t code) { return code != 0 && host.key_down(code); }
 
+// What the host keys make of the machine's lines. Sampling runs at every
+// line, keys change a few times a second: the lines are recomputed only when
+// the host's change count moves.
+struct KeyLines {
+    bool valid;
+    std::uint32_t changes;     // the host's count they were computed at
+    std::uint64_t matrix;      // bit n: MO6 key 2n down
+    std::uint8_t joystick_a;   // game PIA port A, active low
+    std::uint8_t joystick_b;   // game PIA port B: fire buttons in bits 6, 7
+    std::uint8_t menu;         // bits 0..2: Escape, F9, F10 down
+};
+static KeyLines lines{};
+static std::uint64_t sample_number = 0;
+
+static constexpr std::uint8_t menu_codes[3] = {pc_escape, pc_f9, pc_f10};
+
+void key_tables_changed() { lines.valid = false; }
+
+// True when the host reported a change since the lines were computed.
+static bool refresh_lines()
+{
+    const std::uint32_t changes = host.input_changes();
+    if (lines.valid && changes == lines.changes)
+        return false;
+    // The count is read first: a change during the reads moves it again.
+    lines.valid = true;
+    lines.changes = changes;
+    lines.matrix = 0;
+    for (int n = 0; n < 64; ++n)
+        if (pc_key_down(key_table[2 * n]))
+            lines.matrix |= std::uint64_t{1} << n;
+    std::uint8_t directions = 0;
+    for (int n = 0; n < 4; ++n) {
+        directions |= pc_key_down(joystick_keys[0][n]) ? 0 : 1 << n;
+        directions |= pc_key_down(joystick_keys[1][n]) ? 0 : 0x10 << n;
+    }
+    lines.joystick_a = directions;
+    lines.joystick_b = static_cast<std::uint8_t>((pc_key_down(joystick_keys[0][4]) ? 0 : 0x40) |
+                                                 (pc_key_down(joystick_keys[1][4]) ? 0 : 0x80));
+    lines.menu = 0;
+    for (int i = 0; i < 3; ++i)
+        lines.menu |= pc_key_down(menu_codes[i]) ? 1 << i : 0;
+    return true;
+}
+
+static std::uint8_t lookup_in_lines(std::uint8_t value)
+{
+    const bool down = (lines.matrix >> ((value >> 1) & 63)) & 1;
+    return static_cast<std::uint8_t>((value & 0x7F) | (down ? 0x00 : 0x80));
+}
+
 std::uint8_t key_lookup(std::uint8_t value)
 {
-    const bool down = pc_key_down(key_table[value & 0x7E]);
-    return static_cast<std::uint8_t>((value & 0x7F) | (down ? 0x00 : 0x80));
+    refresh_lines();
+    return lookup_in_lines(value);
 }
 
 // A menu key that is still down when the frame loop comes back from the
 // request it posted (the key that closed the dialog, say) must not post the
 // request again: it is ignored until it has been seen up once.
 static bool request_posted = false;
-static std::array<bool, 3> ignored_until_up{};
+static std::uint8_t ignored_until_up = 0;
 
 void reset_menu_keys()
 {
     request_posted = false;
-    ignored_until_up.fill(false);
+    ignored_until_up = 0;
 }
 
 static void menu_keys()
 {
-    static constexpr std::uint8_t codes[3] = {pc_escape, pc_f9, pc_f10};
     if (request_posted && menu_request == 0) {
         request_posted = false;
-        for (int i = 0; i < 3; ++i)
-            ignored_until_up[i] = pc_key_down(codes[i]);
+        ignored_until_up = lines.menu;
     }
+    ignored_until_up &= lines.menu;
+    if (!(lines.menu & ~ignored_until_up))
+        return;
     // The three tests always run in this order: a later key overwrites the
-    // request of an earlier one. The machine stands still while a key is held.
+    // request of an earlier one. The machine stands still while a key is
+    // held, and each test reads the keys anew.
     for (int i = 0; i < 3; ++i) {
-        if (!pc_key_down(codes[i])) {
-            ignored_until_up[i] = false;
+        const std::uint8_t bit = static_cast<std::uint8_t>(1 << i);
+        if (!(lines.menu & bit) || (ignored_until_up & bit))
             continue;
-        }
-        if (ignored_until_up[i])
-            continue;
-        while (pc_key_down(codes[i]))
-            host.wait_key(codes[i]);
+        while (pc_key_down(menu_codes[i]))
+            host.wait_key(menu_codes[i]);
         menu_request = i + 1;
         request_posted = true;
+        refresh_lines();
+        ignored_until_up &= lines.menu;
     }
 }
 
@@ -154,22 +207,20 @@ void keyboard_sample()
         load_key_tables();
         key_tables_ready = true;
     }
-    mouse_poll();
-    menu_keys();
+    ++sample_number;
+    if (refresh_lines() || mouse_busy())
+        mouse_poll(sample_number);
+    if (lines.menu)
+        menu_keys();
+    else
+        ignored_until_up = 0;
 
-    system_pia.ORB = key_lookup(system_pia.ORB);
+    system_pia.ORB = lookup_in_lines(system_pia.ORB);
     if (system_pia.CRB & 0x04)
         io_page[0x7C1] = system_pia.ORB;
 
-    std::uint8_t directions = 0;
-    for (int n = 0; n < 4; ++n) {
-        directions |= pc_key_down(joystick_keys[0][n]) ? 0 : 1 << n;
-        directions |= pc_key_down(joystick_keys[1][n]) ? 0 : 0x10 << n;
-    }
-    game_pia.ORA = directions & mouse_held_lines();
+    game_pia.ORA = lines.joystick_a & mouse_held_lines();
     io_page[0x7CC] = game_pia.ORA;
-
-    game_pia.ORB = static_cast<std::uint8_t>((pc_key_down(joystick_keys[0][4]) ? 0 : 0x40) |
-                                             (pc_key_down(joystick_keys[1][4]) ? 0 : 0x80));
+    game_pia.ORB = lines.joystick_b;
     io_page[0x7CD] = game_pia.ORB;
 }

@@ -37,6 +37,10 @@ void load_key_tables(const char* path);
 // Called at every line start and twice more per frame by the frame loop.
 void keyboard_sample();
 
+// To be called after key_table or joystick_keys change (load_key_tables
+// does): the sampling keeps what they give until the host's keys change.
+void key_tables_changed();
+
 // Forgets which menu keys are being ignored until released.
 void reset_menu_keys();
 

@@ -17,13 +17,13 @@ struct PendingEvent {
     int flags, buttons;
 };
 static PendingEvent pending{};
-static int samples_since_press[2] = {samples_per_frame, samples_per_frame};
+static std::uint64_t press_sample[2] = {0, 0};  // 0: not pressed since attached
 
 static void attach()
 {
     mouse_buttons = 0;
     pending = PendingEvent{};
-    samples_since_press[0] = samples_since_press[1] = samples_per_frame;
+    press_sample[0] = press_sample[1] = 0;
     mouse_attached = true;
     reattach_pending = false;
     host.mouse_attach(true);
@@ -66,28 +66,27 @@ void mouse_button_event(int flags, int buttons)
         io_page[0x7CC] = p.ORA;
 }
 
-void mouse_poll()
+bool mouse_busy() { return reattach_pending || pending.waiting; }
+
+void mouse_poll(std::uint64_t sample)
 {
     if (reattach_pending) {
         attach();
         return;
     }
-    for (int& age : samples_since_press)
-        if (age < samples_per_frame)
-            ++age;
     while (mouse_attached) {
         if (!pending.waiting && !host.poll_mouse(pending.flags, pending.buttons))
             return;
         pending.waiting = true;
         const int released = mouse_buttons & ~pending.buttons;
-        if (((released & 1) && samples_since_press[0] < samples_per_frame) ||
-            ((released & 2) && samples_since_press[1] < samples_per_frame))
-            return;
+        for (int b = 0; b < 2; ++b)
+            if ((released >> b & 1) && press_sample[b] && sample - press_sample[b] < samples_per_frame)
+                return;
         pending.waiting = false;
         const int pressed = pending.buttons & ~mouse_buttons;
         for (int b = 0; b < 2; ++b)
-            if (pressed & (1 << b))
-                samples_since_press[b] = 0;
+            if (pressed >> b & 1)
+                press_sample[b] = sample;
         mouse_button_event(pending.flags, pending.buttons);
     }
 }

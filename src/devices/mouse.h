@@ -34,9 +34,12 @@ void mouse_button_event(int flags, int buttons);
 // lines and after the visible lines.
 constexpr int samples_per_frame = 302;
 
-// Applies the events the host queued since the last call; re-attaches the
-// mouse after a detach. A button pressed and released between two calls is
-// still seen down for samples_per_frame calls.
-void mouse_poll();
+// Applies the events the host queued, at keyboard sampling number `sample`;
+// re-attaches the mouse after a detach. A button pressed and released
+// between two samplings is still seen down for samples_per_frame samplings.
+// The sampling calls it when the host reports a change, and at every
+// sampling while mouse_busy.
+void mouse_poll(std::uint64_t sample);
+bool mouse_busy();
 // Port A with the lines of the held buttons low (inputs only), others 1.
 std::uint8_t mouse_held_lines();

@@ -141,6 +141,14 @@ TEST_F(Keyboard, MenuKeysWaitForTheReleaseAndTheLastOneWins)
     EXPECT_EQ(key_script_pending(), 0);
 }
 
+TEST_F(Keyboard, MenuKeyLetGoDuringAnEarlierWaitPostsNothing)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 press ESC F10\n1 release ESC F10\n", "s", error));
+    keyboard_sample();
+    EXPECT_EQ(menu_request, 1);
+}
+
 TEST_F(Keyboard, EachMenuKeyPostsItsRequest)
 {
     const std::pair<std::uint8_t, int> keys[] = {{0x01, 1}, {0x43, 2}, {0x44, 3}, {0xC4, 3}};
