@@ -7,6 +7,7 @@
 // scales the host mouse position down to picture coordinates.
 #include <allegro.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,8 +17,7 @@
 #include "platform/surfaces.h"
 #include "ui/dialog_arrays.h"
 
-namespace
-{
+namespace {
 
 struct Picture {
     std::uint8_t* pixels;
@@ -49,23 +49,18 @@ BITMAP* wrap(const Picture& p)
     return b;
 }
 
-int clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 Picture shown; // the picture of the dialog being run, for the mouse hooks
 
 int picture_mouse_x()
 {
     const ScreenPlacement at = screen_placement();
-    return clamp((mouse_x - at.x) / at.scale, 0, shown.width - 1);
+    return std::clamp((mouse_x - at.x) / at.scale, 0, shown.width - 1);
 }
 
 int picture_mouse_y()
 {
     const ScreenPlacement at = screen_placement();
-    return clamp((mouse_y - at.y) / at.scale, 0, shown.height - 1);
+    return std::clamp((mouse_y - at.y) / at.scale, 0, shown.height - 1);
 }
 
 // An arrow in the fixed black (17) and white (18) of the palette table, so

@@ -8,8 +8,7 @@
 
 #include "ui/dialog_arrays.h"
 
-namespace
-{
+namespace {
 
 // The library takes texts as void*; it never writes them.
 constexpr void* text(const char* s)

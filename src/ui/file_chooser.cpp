@@ -12,8 +12,7 @@
 #include "platform/host.h"
 #include "platform/surfaces.h"
 
-namespace
-{
+namespace {
 
 int window_colour(int index)
 {

@@ -11,8 +11,7 @@
 #include "memory/pages.h"
 #include "support.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint32_t trap_pc = 0xF3FE; // PC after the trap opcode at 0xF3FD
 

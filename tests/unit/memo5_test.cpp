@@ -11,8 +11,7 @@
 #include "memory/pages.h"
 #include "support.h"
 
-namespace
-{
+namespace {
 
 Image pattern(std::size_t size)
 {

@@ -14,8 +14,7 @@
 #include "support.h"
 #include "ui/menus.h"
 
-namespace
-{
+namespace {
 
 // The radio a user clicks (or whose key is pressed): on, and the other of
 // its group off, as the library's radio object does.
