@@ -38,12 +38,12 @@ draw_fill       STA     ,X+
                 ORA     #PA_FORM
                 STA     PIA_PA
                 JSR     play_tune
-                LDA     #$A5
-                STA     done
                 LDD     #$1701
                 JSR     MON_LOCATE
                 LDX     #text_key
                 JSR     MON_PRINT
+                LDA     #$A5
+                STA     done
                 JSR     MON_GETKEY
                 RTS
 
