@@ -14,5 +14,6 @@ add_test(NAME firmware_harness_fails COMMAND firmware_e2e --gtest_also_run_disab
   --gtest_filter=Firmware.DISABLED_HarnessCanFail)
 set_tests_properties(firmware_harness_fails PROPERTIES WILL_FAIL TRUE)
 add_test(NAME firmware_window
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/firmware_test.sh $<TARGET_FILE:mo6box>)
-set_tests_properties(firmware_window PROPERTIES LABELS "window" TIMEOUT 120)
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/firmware_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/firmware_window)
+set_tests_properties(firmware_window PROPERTIES LABELS "window" TIMEOUT 120 SKIP_RETURN_CODE 77)

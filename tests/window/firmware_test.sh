@@ -1,23 +1,14 @@
 #!/bin/bash
-# `make run` under Xvfb: from build/roms, with no flags, the window opens on
-# the free firmware's title screen. The title and hint lines must be the
-# ones a headless run draws (the prompt's cursor blinks, so it is left out).
+# `make run` under Xvfb (run_xvfb.sh gives it a display): from build/roms,
+# with no flags, the window opens on the free firmware's title screen. The
+# title and hint lines must be the ones a headless run draws (the prompt's
+# cursor blinks, so it is left out).
 set -u
 mo6box=$(realpath "$1")
 roms=$(dirname "$mo6box")/roms
-work=$(mktemp -d)
+work=$2
 prog_pid=
-xvfb_pid=
-trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-
-for d in $(seq 191 240); do
-  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null' EXIT
 
 # The command of `make run`.
 (cd "$roms" && exec ../mo6box) </dev/null >"$work/out" 2>"$work/err" &
