@@ -17,7 +17,6 @@
 // The two emulator traps (0x01, 0x02) are not instructions of the set.
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 struct OpcodeInfo {
     const char* mnemonic = nullptr; // nullptr: undefined opcode
@@ -168,37 +167,12 @@ constexpr OpcodePage make_opcode_page(const OpcodeRow (&rows)[N])
 constexpr std::array<OpcodePage, 3> opcode_pages = {
     make_opcode_page(page0_rows), make_opcode_page(page1_rows), make_opcode_page(page2_rows)};
 
-// Number of operand bytes a mode letter takes, the indexed post-byte's own
-// offset bytes not counted.
-constexpr int operand_bytes(char mode)
-{
-    switch (mode) {
-    case 'i': case 'd': case 'o': case 'r': case 'R': case 'x': return 1;
-    case 'I': case 'e': case 'O': return 2;
-    default: return 0;
-    }
-}
-
 // One way to assemble a mnemonic: the page, opcode byte and mode of one row.
 struct OpcodeForm {
     int page;
     std::uint8_t code;
     char mode;
 };
-
-// The row of `mnemonic` (upper case) in `mode`, if the set has one.
-constexpr bool find_opcode(std::string_view mnemonic, char mode, OpcodeForm& form)
-{
-    for (int page = 0; page < 3; ++page)
-        for (int code = 0; code < 256; ++code) {
-            const OpcodeInfo& info = opcode_pages[page][code];
-            if (info.mnemonic && info.mode == mode && mnemonic == info.mnemonic) {
-                form = {page, static_cast<std::uint8_t>(code), mode};
-                return true;
-            }
-        }
-    return false;
-}
 
 // Rows are written in opcode order, so a repeated or misplaced code stands out.
 template <std::size_t N>

@@ -95,6 +95,10 @@ TEST(Mo6asm, BranchOffsets)
     EXPECT_EQ(code(" LBNE *+$1004"), (std::vector<std::uint8_t>{0x10, 0x26, 0x10, 0x00}));
     EXPECT_EQ(code(" BSR next\nnext RTS"), (std::vector<std::uint8_t>{0x8D, 0x00, 0x39}));
     EXPECT_EQ(code(" ORG $FFF0\n LBSR $0003"), (std::vector<std::uint8_t>{0x17, 0x00, 0x10}));
+    // The processor adds offsets modulo 65536: branches may cross $FFFF.
+    EXPECT_EQ(code(" ORG $FFFE\n BRA $0010"), (std::vector<std::uint8_t>{0x20, 0x10}));
+    EXPECT_EQ(code(" ORG $0000\n BRA $FFF0"), (std::vector<std::uint8_t>{0x20, 0xEE}));
+    EXPECT_EQ(code(" ORG $FFF0\n LEAX $0002,PCR"), (std::vector<std::uint8_t>{0x30, 0x8C, 0x0F}));
     EXPECT_EQ(first_error(" ORG $2000\n BEQ *+130\n"), "test.asm:2: branch out of range (offset 128)");
     EXPECT_EQ(first_error(" ORG $2000\n BRA far\n RMB 200\nfar RTS\n"),
               "test.asm:2: branch out of range (offset 200)");
@@ -289,4 +293,13 @@ TEST(Mo6asm, HostileInputIsAnErrorNotACrash)
     EXPECT_FALSE(a.ok());
     EXPECT_EQ(a.bytes[0], 1); // the lines around the junk still assemble
     EXPECT_EQ(a.bytes[1], 2);
+}
+
+TEST(Mo6asm, MixedSizeTransfersWarnButAssemble)
+{
+    const Assembly a = assemble_source(" ORG $2000\n TFR A,X\n EXG d,x\n", "test.asm");
+    EXPECT_TRUE(a.ok());
+    EXPECT_EQ(a.bytes[0x2001], 0x81);
+    ASSERT_EQ(a.warnings.size(), 1u);
+    EXPECT_EQ(a.warnings[0], "test.asm:2: warning: registers A and X differ in size");
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int max_include_depth = 16;
-constexpr int max_passes = 16;
+constexpr int max_passes = 64; // each pass resolves one more link of an EQU chain
 
 // Source files read once for all passes; a missing file maps to nullptr.
 using FileCache = std::map<std::string, std::shared_ptr<const std::vector<std::string>>>;
@@ -214,7 +214,8 @@ struct Driver {
                 define(label, pass.pc);
         } else if (op == "SETDP") {
             pass.dp = operand.empty() ? -1 : static_cast<int>(known_value(operand, -1, 255, "SETDP"));
-            listed.value = pass.dp;
+            if (pass.dp >= 0)
+                listed.value = pass.dp;
         } else if (op == "FCB") {
             data_bytes(operand);
         } else if (op == "FDB") {
@@ -457,6 +458,11 @@ ExpressionContext expression_context(Pass& pass)
 void report(Pass& pass, const std::string& message)
 {
     pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": " + message);
+}
+
+void warn(Pass& pass, const std::string& message)
+{
+    pass.out.warnings.push_back(pass.file + ":" + std::to_string(pass.line) + ": warning: " + message);
 }
 
 bool check_known(Pass& pass, const Value& value)

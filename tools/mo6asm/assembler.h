@@ -40,7 +40,8 @@ struct Assembly {
     std::optional<std::uint16_t> start; // END's operand
     std::map<std::string, std::int64_t> symbols;
     std::vector<ListingLine> listing;
-    std::vector<std::string> errors; // "file:line: message", in source order
+    std::vector<std::string> errors;   // "file:line: message", in source order
+    std::vector<std::string> warnings; // "file:line: warning: message"
     int passes = 0;
 
     bool ok() const { return errors.empty(); }

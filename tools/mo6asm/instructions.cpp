@@ -65,6 +65,13 @@ bool fits(std::int64_t v, std::int64_t low, std::int64_t high)
     return v >= low && v <= high;
 }
 
+// A displacement within the 64 KB address space, as the processor adds it
+// modulo 65536: a branch near $FFFF may reach $0000 onwards.
+std::int64_t wrap16(std::int64_t displacement)
+{
+    return ((displacement & 0xFFFF) ^ 0x8000) - 0x8000;
+}
+
 std::int64_t value_in(Pass& pass, std::string_view text, std::int64_t low, std::int64_t high,
                       const char* what)
 {
@@ -90,7 +97,7 @@ std::optional<int> register_code(std::string_view name)
     return std::nullopt;
 }
 
-std::uint8_t register_pair(std::string_view operand)
+std::uint8_t register_pair(Pass& pass, std::string_view operand)
 {
     const auto parts = split_operands(operand);
     if (parts.size() != 2)
@@ -98,6 +105,9 @@ std::uint8_t register_pair(std::string_view operand)
     const auto first = register_code(parts[0]), second = register_code(parts[1]);
     if (!first || !second)
         throw AsmError{"unknown register '" + std::string(first ? parts[1] : parts[0]) + "'"};
+    // Legal bytes, but the 6809 moves such pairs in ways programs rarely mean.
+    if ((*first & 8) != (*second & 8))
+        warn(pass, "registers " + upper(parts[0]) + " and " + upper(parts[1]) + " differ in size");
     return static_cast<std::uint8_t>(*first << 4 | *second);
 }
 
@@ -248,8 +258,8 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
     };
 
     if (r.pc || r.pcr) {
-        const std::int64_t offset8 = r.pcr ? v.number - (pass.pc + base + 1) : v.number;
-        const std::int64_t offset16 = r.pcr ? v.number - (pass.pc + base + 2) : v.number;
+        const std::int64_t offset8 = r.pcr ? wrap16(v.number - (pass.pc + base + 1)) : v.number;
+        const std::int64_t offset16 = r.pcr ? wrap16(v.number - (pass.pc + base + 2)) : v.number;
         const int size = force ? force : known && fits(offset8, -128, 127) && allowed(1) ? 8 : 16;
         if (size == 8) {
             if (known && !fits(offset8, -128, 127))
@@ -326,7 +336,7 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         e = opcode_bytes(*forms['-']); // anything after an inherent mnemonic is comment
     } else if (forms['r']) {
         e = opcode_bytes(*forms['r']);
-        e.put(register_pair(operand));
+        e.put(register_pair(pass, operand));
     } else if (forms['R']) {
         e = opcode_bytes(*forms['R']);
         e.put(register_list(pass, operand, mnemonic.back() == 'S'));
@@ -337,7 +347,7 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         const bool known = check_known(pass, target);
         if (known && !fits(target.number, -32768, 65535))
             throw AsmError{"branch target " + hex(target.number) + " out of range"};
-        const std::int64_t offset = target.number - (pass.pc + e.length + (long_branch ? 2 : 1));
+        const std::int64_t offset = wrap16(target.number - (pass.pc + e.length + (long_branch ? 2 : 1)));
         if (long_branch) {
             e.put_word(static_cast<std::uint32_t>(offset) & 0xFFFF);
         } else {

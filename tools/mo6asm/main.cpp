@@ -37,8 +37,10 @@ void usage(std::FILE* to)
         "Numbers: decimal, $hex, 0xhex, %%binary.\n"
         "\n"
         "Source: [label[:]] operation [operand] [; comment]. A label starts in column 1\n"
-        "(or anywhere, ended by ':'); a line starting with '*' or ';' is a comment, and\n"
-        "text after a complete operand, past a space, is comment too.\n"
+        "(or anywhere, ended by ':'); a mnemonic or directive in column 1 is taken as\n"
+        "the operation. Labels are case-sensitive, mnemonics and registers are not.\n"
+        "A line starting with '*' or ';' is a comment, and text after a complete\n"
+        "operand, past a space, is comment too.\n"
         "Directives: ORG addr, label EQU value (or label = value), SETDP page (empty: no\n"
         "direct page), FCB bytes/\"strings\", FDB words, FCC /text/ (any delimiter), RMB n,\n"
         "FILL value,count, INCLUDE file, END [start].\n"
@@ -191,6 +193,8 @@ int main(int argc, char** argv)
         return fail_usage("no source file");
 
     const Assembly assembly = assemble_file(source, options);
+    for (const std::string& warning : assembly.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
     for (const std::string& error : assembly.errors)
         std::fprintf(stderr, "%s\n", error.c_str());
     if (!assembly.ok())

@@ -31,6 +31,8 @@ struct Pass {
 ExpressionContext expression_context(Pass& pass);
 // Records "file:line: message" for the current line.
 void report(Pass& pass, const std::string& message);
+// Records "file:line: warning: message"; warnings do not fail the assembly.
+void warn(Pass& pass, const std::string& message);
 // Records the undefined symbol of an unknown value; true when it is known.
 bool check_known(Pass& pass, const Value& value);
 void emit(Pass& pass, std::uint8_t byte);
