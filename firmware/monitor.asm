@@ -181,7 +181,11 @@ irq_done        RTI
 ; the prompt.
 breakpoint      JSR     hardware_init
                 ANDCC   #$AF
-                LDX     #text_break
+                TST     cur_col
+                BEQ     break_line
+                LDA     #KEY_ENTER
+                JSR     putchar
+break_line      LDX     #text_break
                 JSR     print
                 LDD     10,S
                 SUBD    #1                      ; the address of the SWI itself
@@ -224,8 +228,7 @@ swi_word        JSR     print
 
 unused_vector   RTI
 
-text_break      FCB     KEY_ENTER
-                FCC     "Break at "
+text_break      FCC     "Break at "
                 FCB     0
 text_a          FCC     " A="
                 FCB     0

@@ -130,6 +130,24 @@ std::string copy_of_demo_tape(const std::string& name, const std::string& bytes)
     return path;
 }
 
+// One tape block as the firmware reads it (firmware/README.md).
+std::string tape_block(std::uint8_t type, std::uint8_t number, const std::vector<std::uint8_t>& data)
+{
+    std::string block(16, '\x01');
+    block += "\x3C\x5A";
+    unsigned sum = type + number + static_cast<unsigned>(data.size());
+    block += static_cast<char>(type);
+    block += static_cast<char>(number);
+    block += static_cast<char>(data.size());
+    for (std::uint8_t b : data) {
+        block += static_cast<char>(b);
+        sum += b;
+    }
+    return block + static_cast<char>(-sum & 0xFF);
+}
+
+const std::string tape_header = tape_block(0x00, 0, {'T', 'E', 'S', 'T'});
+
 } // namespace
 
 TEST(Firmware, BootsToTheTitleScreen)
@@ -267,6 +285,39 @@ TEST(Firmware, BrokenTapesAreReportedAndNeverRun)
     }
 }
 
+TEST(Firmware, TapesThatWouldLoadOutsideProgramRamAreRefused)
+{
+    // Each would store 0x3F (SWI) where it must not, or brings a block of no
+    // known type; the end block would start it at 0x2400.
+    const std::string end = tape_block(0xFF, 2, {0x24, 0x00});
+    const std::pair<std::string, const char*> cases[] = {
+        {tape_header + tape_block(0x01, 1, {0x20, 0x00, 0x3F}) + end, "Tape error: bad load address 2000."},
+        {tape_header + tape_block(0x01, 1, {0x9F, 0xFF, 0x3F, 0x3F}) + end, "Tape error: bad load address 9FFF."},
+        {tape_header + tape_block(0x01, 1, {0x24, 0x00}) + end, "Tape error: unexpected block."},
+        {tape_header + tape_block(0x05, 1, {0x24, 0x00, 0x3F}) + end, "Tape error: unexpected block."},
+    };
+    for (const auto& [bytes, message] : cases) {
+        const std::string path = copy_of_demo_tape("refused.k7", bytes);
+        const Machine run = run_machine(600, typed({"load"}), {"--tape", path, "--exit-on", tape_done});
+        EXPECT_EQ(run.result.status, 3) << message << ": the program ran";
+        EXPECT_TRUE(shows(run, message));
+        EXPECT_TRUE(shows(run, "Nothing was run."));
+    }
+}
+
+TEST(Firmware, SwiIsABreakpointThatShowsTheRegisters)
+{
+    // LDA #$12, LDB #$34, LDX #$5678, SWI: loaded from tape and run.
+    const std::string tape = tape_header +
+                             tape_block(0x01, 1, {0x24, 0x00, 0x86, 0x12, 0xC6, 0x34, 0x8E, 0x56, 0x78, 0x3F}) +
+                             tape_block(0xFF, 2, {0x24, 0x00});
+    const std::string keys = typed({"load"}) + typed({"mem"}, frames_after({"load"}));
+    const Machine run = run_machine(frames_after({"load", "mem"}), keys,
+                                    {"--tape", copy_of_demo_tape("swi.k7", tape)});
+    EXPECT_TRUE(shows(run, "Found TEST\nRunning at 2400\nBreak at 2407 A=12 B=34 X=5678\n"));
+    EXPECT_TRUE(shows(run, " S=23FC DP=00 CC=80\n>mem\n"));
+}
+
 TEST(Firmware, SignedCartridgeStartsAtReset)
 {
     const Machine run = run_machine(200, "", {"--cart", media + "/demo.m5", "--exit-on", cart_done});
@@ -313,6 +364,28 @@ TEST(Firmware, BeepPlaysAToneOnTheBuzzer)
             ++periods;
         }
     EXPECT_NEAR(10000.0 * periods / samples_per_period, 998.4, 10.0);
+}
+
+TEST(Firmware, DacSweepsUpwards)
+{
+    const Machine run = run_machine(frames_after({"dac"}) + 100, typed({"dac"}), {}, true);
+    ASSERT_GT(run.wav.size(), 44u + 16000u);
+    const std::string samples = run.wav.substr(44 + 16000);
+    // Rising crossings of the middle level in the first and the last tenth
+    // of a second of the sweep.
+    std::size_t first = 0;
+    while (first + 1 < samples.size() && samples[first + 1] == samples[first])
+        ++first;
+    auto pitch = [&](std::size_t from) {
+        int rising = 0;
+        for (std::size_t i = from + 1; i < from + 1000 && i < samples.size(); ++i)
+            if (static_cast<unsigned char>(samples[i - 1]) < 45 && static_cast<unsigned char>(samples[i]) >= 45)
+                ++rising;
+        return rising * 10.0;
+    };
+    const double low = pitch(first + 200), high = pitch(first + 15000);
+    EXPECT_NEAR(low, 150.0, 40.0);
+    EXPECT_GT(high, 1500.0);
 }
 
 TEST(Firmware, ExitOnEndsTheRunOrTimesOut)
