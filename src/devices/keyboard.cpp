@@ -178,10 +178,6 @@ void reset_menu_keys()
 
 static void menu_keys()
 {
-    if (request_posted && menu_request == 0) {
-        request_posted = false;
-        ignored_until_up = lines.menu;
-    }
     ignored_until_up &= lines.menu;
     if (!(lines.menu & ~ignored_until_up))
         return;
@@ -210,6 +206,10 @@ void keyboard_sample()
     ++sample_number;
     if (refresh_lines() || mouse_busy())
         mouse_poll(sample_number);
+    if (request_posted && menu_request == 0) {
+        request_posted = false;
+        ignored_until_up = lines.menu;
+    }
     if (lines.menu)
         menu_keys();
     else

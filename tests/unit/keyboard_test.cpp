@@ -161,6 +161,17 @@ TEST_F(Keyboard, EachMenuKeyPostsItsRequest)
     }
 }
 
+TEST_F(Keyboard, MenuKeyPressedAgainAfterItsMenuOpensItAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        null_key_press(0x01);
+        keyboard_sample();
+        ASSERT_EQ(menu_request, 1) << round;
+        menu_request = 0;  // served
+        keyboard_sample();
+    }
+}
+
 TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
 {
     null_key_press(0x01);
