@@ -150,6 +150,23 @@ const std::string tape_header = tape_block(0x00, 0, {'T', 'E', 'S', 'T'});
 
 } // namespace
 
+TEST(Firmware, ImagesHaveTheNamesAndSizesStartUpReads)
+{
+    // Start-up pads a short image with 0xFF without a word, so a size that
+    // slips would go unnoticed in the runs below.
+    const std::pair<const char*, std::size_t> images[] = {
+        {"b128.bin", 16384}, {"extramon.bin", 16384}, {"b01.bin", 12288},
+        {"prefs.bin", 12288}, {"mon_0.bin", 4096},    {"mon_1.bin", 4096},
+    };
+    for (const auto& [name, size] : images)
+        EXPECT_EQ(read_file(roms + "/" + name).size(), size) << name;
+    const std::string monitor = read_file(roms + "/mon_0.bin");
+    ASSERT_EQ(monitor.size(), 4096u);
+    // The tape bit routine is the trap and RTS that start-up writes there too.
+    EXPECT_EQ(monitor.substr(0x3FD, 2), "\x02\x39");
+    EXPECT_EQ(read_file(roms + "/mon_1.bin"), monitor);
+}
+
 TEST(Firmware, BootsToTheTitleScreen)
 {
     const Machine run = run_machine(47, "");
