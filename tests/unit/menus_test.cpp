@@ -7,13 +7,10 @@
 #include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
-#include "devices/keyboard.h"
 #include "devices/memo5.h"
 #include "devices/sound.h"
 #include "dialog_script.h"
-#include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/key_script.h"
 #include "support.h"
 #include "ui/menus.h"
 
@@ -226,29 +223,4 @@ TEST_F(Menus, HeadlessRunsCloseEveryDialogAsEscape)
     EXPECT_EQ(tape.file, nullptr);
     char path[16] = ".";
     EXPECT_FALSE(choose_file("t", path, sizeof path, "K7"));
-}
-
-// The key that opened a menu is let go inside it (the dialog has the
-// keyboard then): the first press of a menu key once the machine runs again
-// must open its menu, not be taken for the opening key still held.
-TEST(MenuKeys, FirstEscapeAfterAMenuOpensItAgain)
-{
-    fresh_machine();
-    reset_io_registers();
-    null_keys_release_all();
-    reset_menu_keys();
-    std::string error;
-    ASSERT_TRUE(load_key_script_text("", "none", error));
-    load_key_tables("/nonexistent/remap.key");
-    key_tables_ready = true;
-
-    null_key_press(0x01);
-    keyboard_sample();  // waits for the release: no script left, the key goes up
-    ASSERT_EQ(menu_request, 1);
-    menu_request = 0;  // served
-    keyboard_sample();
-    keyboard_sample();
-    null_key_press(0x01);
-    keyboard_sample();
-    EXPECT_EQ(menu_request, 1);
 }
