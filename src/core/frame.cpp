@@ -13,6 +13,7 @@
 #include "memory/pages.h"
 #include "platform/host.h"
 #include "ui/menus.h"
+#include "video/render.h"
 #include "video/screen.h"
 
 std::atomic<std::uint32_t> tick_count{0};
@@ -77,8 +78,7 @@ static void run_rendering_lines(std::uint32_t& line_target)
         burst(line_target += 12);
         set_sync(sync_in_line);
         for (int slice = 0; slice < 20; ++slice) {
-            write_video_byte(b, render_request);
-            write_video_byte(b + 1, render_request);
+            render_pair(b);
             b += 2;
             burst(line_target += 2);
         }

@@ -8,7 +8,7 @@
 #include "video/screen.h"
 
 // Eight pixels are built in one 64-bit word, pixel p (from the left) in byte
-// p of memory order, and stored with one write.
+// p of memory order, from byte-indexed tables, and stored with one write.
 static_assert(std::endian::native == std::endian::little, "pixel words assume a little-endian host");
 
 using Pixels = std::uint64_t;
@@ -63,63 +63,98 @@ static Pixels mode_80_columns_vga(std::uint8_t f, std::uint8_t c)
     return ones + (expand[(even_bits[f] << 4) | even_bits[c]] & ones);
 }
 
-// Four pixels each two screen pixels wide.
-static Pixels double_width(const std::array<std::uint8_t, 4>& colour)
-{
-    Pixels out = 0;
-    for (int q = 0; q < 4; ++q)
-        out |= Pixels{0x0101u * (colour[q] + 1u)} << (16 * q);
-    return out;
-}
+// The two-pixel-wide modes, one table lookup per byte. doubled_pairs[b]:
+// the four bit pairs of b as pixels 0..3 (bitmap 4 special takes them as
+// they are); doubled_nibbles[b]: the two nibbles of b, each two pixels wide.
+static constexpr std::array<std::uint32_t, 256> bit_pairs = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int p = 0; p < 4; ++p)
+            t[b] |= static_cast<std::uint32_t>((b >> (6 - 2 * p)) & 3) << (8 * p);
+    return t;
+}();
+
+static constexpr std::array<std::uint32_t, 256> doubled_nibbles = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = 0x0101u * (b >> 4) | 0x01010000u * (b & 15);
+    return t;
+}();
+
+// Overlay 4: in pixel q, bit 7-q of a byte gives its first colour, bit 3-q
+// its second. overlay_colours[0][f] holds f's colours 1 and 2, [1][c] c's 3
+// and 4; overlay_mask[f] covers the pixels that f decides.
+static constexpr auto overlay_colours = [] {
+    std::array<std::array<Pixels, 256>, 2> t{};
+    for (int k = 0; k < 2; ++k)
+        for (int b = 0; b < 256; ++b)
+            for (int q = 0; q < 4; ++q) {
+                const unsigned colour = (b & (0x80 >> q)) ? 1 + 2 * k : (b & (0x08 >> q)) ? 2 + 2 * k : 0;
+                t[k][b] |= Pixels{0x0101u * colour} << (16 * q);
+            }
+    return t;
+}();
+
+static constexpr std::array<Pixels, 256> overlay_mask = [] {
+    std::array<Pixels, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int q = 0; q < 4; ++q)
+            if (b & (0x88 >> q))
+                t[b] |= Pixels{0xFFFF} << (16 * q);
+    return t;
+}();
 
 static Pixels mode_overlay_4(std::uint8_t f, std::uint8_t c)
 {
-    std::array<std::uint8_t, 4> colour{};
-    for (int q = 0; q < 4; ++q) {
-        if (f & (0x80 >> q))
-            colour[q] = 1;
-        else if (f & (0x08 >> q))
-            colour[q] = 2;
-        else if (c & (0x80 >> q))
-            colour[q] = 3;
-        else if (c & (0x08 >> q))
-            colour[q] = 4;
-    }
-    return double_width(colour);
+    return ones + (overlay_colours[0][f] | (overlay_colours[1][c] & ~overlay_mask[f]));
 }
 
 static Pixels mode_bitmap_16(std::uint8_t f, std::uint8_t c)
 {
-    return double_width({static_cast<std::uint8_t>(f >> 4), static_cast<std::uint8_t>(f & 15),
-                         static_cast<std::uint8_t>(c >> 4), static_cast<std::uint8_t>(c & 15)});
+    return ones + (doubled_nibbles[f] | Pixels{doubled_nibbles[c]} << 32);
 }
 
 static Pixels mode_bitmap_4_special(std::uint8_t f, std::uint8_t c)
 {
-    Pixels out = 0;
-    for (int p = 0; p < 4; ++p) {
-        out |= Pixels{((f >> (6 - 2 * p)) & 3) + 1u} << (8 * p);
-        out |= Pixels{((c >> (6 - 2 * p)) & 3) + 1u} << (8 * (p + 4));
-    }
-    return out;
+    return ones + (bit_pairs[f] | Pixels{bit_pairs[c]} << 32);
 }
 
-using ModeDecoder = Pixels (*)(std::uint8_t f, std::uint8_t c);
+// The display modes by 0xA7DC value; every value not listed is 40 columns.
+enum class Mode : std::uint8_t {
+    Columns40, Bitmap4, Page1, Page2, Overlay2, Columns80, Overlay4, Bitmap4Special, Bitmap16
+};
 
-// Every value of 0xA7DC not listed is the 40-column mode.
-static constexpr std::array<ModeDecoder, 256> mode_decoder = [] {
-    std::array<ModeDecoder, 256> t{};
-    t.fill(mode_40_columns);
-    t[0x21] = mode_bitmap_4;
-    t[0x24] = mode_page_1;
-    t[0x25] = mode_page_2;
-    t[0x26] = mode_overlay_2;
-    t[mode_80_columns] = mode_80_columns_vga;
-    t[0x3F] = mode_overlay_4;
-    t[0x41] = mode_bitmap_4_special;
-    t[0x7B] = mode_bitmap_16;
+static constexpr std::array<Mode, 256> mode_of = [] {
+    std::array<Mode, 256> t{};
+    t.fill(Mode::Columns40);
+    t[0x21] = Mode::Bitmap4;
+    t[0x24] = Mode::Page1;
+    t[0x25] = Mode::Page2;
+    t[0x26] = Mode::Overlay2;
+    t[mode_80_columns] = Mode::Columns80;
+    t[0x3F] = Mode::Overlay4;
+    t[0x41] = Mode::Bitmap4Special;
+    t[0x7B] = Mode::Bitmap16;
     return t;
 }();
+
+// A switch rather than a table of pointers, so every decoder is inlined into
+// the one store path.
+static inline Pixels decode(std::uint8_t mode, std::uint8_t f, std::uint8_t c)
+{
+    switch (mode_of[mode]) {
+    case Mode::Bitmap4: return mode_bitmap_4(f, c);
+    case Mode::Page1: return mode_page_1(f, c);
+    case Mode::Page2: return mode_page_2(f, c);
+    case Mode::Overlay2: return mode_overlay_2(f, c);
+    case Mode::Columns80: return mode_80_columns_vga(f, c);
+    case Mode::Overlay4: return mode_overlay_4(f, c);
+    case Mode::Bitmap4Special: return mode_bitmap_4_special(f, c);
+    case Mode::Bitmap16: return mode_bitmap_16(f, c);
+    case Mode::Columns40: break;
+    }
+    return mode_40_columns(f, c);
+}
 
 // The 640 x 480 screen exists only for the 80-column mode: 16 dots, all of
 // f then all of c, over the rectangle of its row.
@@ -145,7 +180,24 @@ void render_position(std::uint32_t index)
         render_wide(index, f, c);
         return;
     }
-    const Pixels pixels = mode_decoder[display_mode](f, c);
+    const Pixels pixels = decode(display_mode, f, c);
     const std::uint32_t y = index / 40, x = index % 40;
     std::memcpy(vga_surface.data() + y * vga_width + 8 * x, &pixels, 8);
+}
+
+void render_pair(std::uint32_t index)
+{
+    if (screen_kind != ScreenKind::Vga) {
+        render_position(index);
+        render_position(index + 1);
+        return;
+    }
+    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + index;
+    const std::uint8_t mode = display_mode;
+    const Pixels pixels[2] = {
+        decode(mode, static_cast<std::uint8_t>(bank[8192]), static_cast<std::uint8_t>(bank[0])),
+        decode(mode, static_cast<std::uint8_t>(bank[8193]), static_cast<std::uint8_t>(bank[1])),
+    };
+    const std::uint32_t y = index / 40, x = index % 40;
+    std::memcpy(vga_surface.data() + y * vga_width + 8 * x, pixels, 16);
 }

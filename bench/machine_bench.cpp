@@ -1,0 +1,78 @@
+// machine_bench MONITOR: the whole machine headless with pacing off, as
+// `mo6box --headless` runs it, on bench/machine_workload.asm assembled into a
+// monitor ROM image: a mode switch, a colour change and 2000 screen stores
+// every frame, so each frame also redraws the picture in raster order. Before
+// timing it checks that the program really does one pass a frame.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/frame.h"
+#include "core/startup.h"
+#include "memory/pages.h"
+#include "platform/host.h"
+#include "video/palette.h"
+#include "video/screen.h"
+
+namespace {
+
+constexpr int frames_per_run = 100000;
+constexpr int runs = 5;
+constexpr std::uint32_t frame_counter = 0x5000;
+
+std::uint32_t passes() { return (cell_at(frame_counter) & 0xFF) * 256u + (cell_at(frame_counter + 1) & 0xFF); }
+
+double timed_run()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames_per_run; ++i)
+        run_frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return frames_per_run / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* path = argc > 1 ? argv[1] : "machine_workload.bin";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || image.size() != page_cells) {
+        std::fprintf(stderr, "machine_bench: cannot read the 4096-byte monitor image %s\n", path);
+        return 1;
+    }
+
+    use_null_host();
+    allocate_banks(false);
+    build_tables();
+    for (std::uint32_t i = 0; i < page_cells; ++i)
+        monitor_bank[0][i] = static_cast<std::uint8_t>(image[i]);
+    frame_loop_start();
+
+    // A few frames to settle, then the program must count one pass a frame
+    // and leave the machine in a mode of its table with its colours moving.
+    for (int i = 0; i < 10; ++i)
+        run_frame();
+    const std::uint32_t before = passes(), writes_before = pc_palette_writes;
+    for (int i = 0; i < 100; ++i)
+        run_frame();
+    if (passes() - before != 100 || pc_palette_writes == writes_before) {
+        std::fprintf(stderr, "machine_bench: FAILED: the workload made %u passes in 100 frames (expected 100)\n",
+                     passes() - before);
+        return 1;
+    }
+
+    std::array<double, runs> fps;
+    for (double& f : fps)
+        f = timed_run();
+    std::sort(fps.begin(), fps.end());
+    const double median = fps[runs / 2];
+    std::printf("machine: %.0f frames/s, %.0f times real time (%d runs, min %.0f max %.0f)\n", median,
+                median / 50, runs, fps.front(), fps.back());
+    return 0;
+}
