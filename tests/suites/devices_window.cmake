@@ -8,12 +8,11 @@ add_executable(window_tool ${CMAKE_CURRENT_SOURCE_DIR}/window/window_tool.cpp)
 add_test(NAME window_input
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/input_test.sh $<TARGET_FILE:input_probe>
     $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
-set_tests_properties(window_input PROPERTIES LABELS "window" TIMEOUT 120)
 
-# With ALSA routed to a file. The library's ALSA module keeps a buffer to the
-# end and is unloaded before the leak check can name it: leaks are checked by
-# the other runs, not here.
+# With ALSA routed to a file for the sound test. The library's sound modules
+# keep buffers to the end and are unloaded before the leak check can name
+# them: leaks are checked by the headless runs, not by the window ones.
 add_test(NAME window_sound
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/sound_test.sh $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
-set_tests_properties(window_sound PROPERTIES LABELS "window" TIMEOUT 120
+set_tests_properties(window_input window_sound PROPERTIES LABELS "window" TIMEOUT 120
   ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
