@@ -120,17 +120,18 @@ struct KeyLines {
 };
 static KeyLines lines{};
 static std::uint64_t sample_number = 0;
+// The host's change count when the mouse queue was last drained (key_lookup
+// may have brought the lines up to date since).
+static std::uint32_t mouse_changes = 0;
 
 static constexpr std::uint8_t menu_codes[3] = {pc_escape, pc_f9, pc_f10};
 
 void key_tables_changed() { lines.valid = false; }
 
-// True when the host reported a change since the lines were computed.
-static bool refresh_lines()
+static void refresh_lines(std::uint32_t changes)
 {
-    const std::uint32_t changes = host.input_changes();
     if (lines.valid && changes == lines.changes)
-        return false;
+        return;
     // The count is read first: a change during the reads moves it again.
     lines.valid = true;
     lines.changes = changes;
@@ -149,7 +150,6 @@ static bool refresh_lines()
     lines.menu = 0;
     for (int i = 0; i < 3; ++i)
         lines.menu |= pc_key_down(menu_codes[i]) ? 1 << i : 0;
-    return true;
 }
 
 static std::uint8_t lookup_in_lines(std::uint8_t value)
@@ -160,7 +160,7 @@ static std::uint8_t lookup_in_lines(std::uint8_t value)
 
 std::uint8_t key_lookup(std::uint8_t value)
 {
-    refresh_lines();
+    refresh_lines(host.input_changes());
     return lookup_in_lines(value);
 }
 
@@ -192,7 +192,7 @@ static void menu_keys()
             host.wait_key(menu_codes[i]);
         menu_request = i + 1;
         request_posted = true;
-        refresh_lines();
+        refresh_lines(host.input_changes());
         ignored_until_up &= lines.menu;
     }
 }
@@ -204,8 +204,12 @@ void keyboard_sample()
         key_tables_ready = true;
     }
     ++sample_number;
-    if (refresh_lines() || mouse_busy())
+    const std::uint32_t changes = host.input_changes();
+    if (changes != mouse_changes || mouse_busy()) {
+        mouse_changes = changes;
         mouse_poll(sample_number);
+    }
+    refresh_lines(changes);
     if (request_posted && menu_request == 0) {
         request_posted = false;
         ignored_until_up = lines.menu;

@@ -53,6 +53,15 @@ TEST_F(Mouse, HeldButtonKeepsItsLineLowUntilReleased)
     EXPECT_EQ(port_a_cell(), 0xFF);
 }
 
+TEST_F(Mouse, EventIsTakenEvenWhenAPortBWriteLookedAtTheKeysFirst)
+{
+    keyboard_sample();
+    null_mouse_event(mouse_left_down, 1);
+    key_lookup(0x00);  // io_write on port B, between two line starts
+    keyboard_sample();
+    EXPECT_EQ(port_a_cell(), 0xFE);
+}
+
 TEST_F(Mouse, ButtonAndJoystickShareTheLine)
 {
     null_mouse_event(mouse_left_down, 1);
