@@ -136,7 +136,7 @@ tune            FDB     116,156                 ; C5, an eighth
 
 ; Lines below each limit take that colour byte.
 sky_bands       FCB     30,$74                  ; blue
-                FCB     60,$7C                  ; light blue
+                FCB     60,$7E                  ; light cyan
                 FCB     85,$7D                  ; light magenta
                 FCB     105,$79                 ; pink
                 FCB     120,$7F                 ; orange

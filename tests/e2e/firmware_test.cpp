@@ -271,7 +271,7 @@ TEST(Firmware, LoadRunsTheDemoTape)
     EXPECT_EQ(run.result.status, 0) << "the demo never finished: " << run.result.err;
     EXPECT_TRUE(shows(run, "A sunset, from the mo6box demo tape"));
     EXPECT_TRUE(shows(run, "Press a key to go back."));
-    EXPECT_EQ(run.checksum, "4CAD2F51");
+    EXPECT_EQ(run.checksum, "9581C751");
 }
 
 TEST(Firmware, BrokenTapesAreReportedAndNeverRun)
