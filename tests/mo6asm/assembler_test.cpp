@@ -303,3 +303,27 @@ TEST(Mo6asm, MixedSizeTransfersWarnButAssemble)
     ASSERT_EQ(a.warnings.size(), 1u);
     EXPECT_EQ(a.warnings[0], "test.asm:2: warning: registers A and X differ in size");
 }
+
+TEST(Mo6asm, LineShapes)
+{
+    // Each source puts `here` at $2001 (after one NOP) unless it defines it itself.
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {" NOP\nhere\n", 0x2001},
+        {" NOP\nhere:\n", 0x2001},
+        {" NOP\n   here:\n", 0x2001},
+        {"NOP\nhere NOP\n", 0x2001},          // a mnemonic in column 1 is the operation
+        {" NOP\n\there:\tNOP ; comment\n", 0x2001},
+        {"here=5\n", 5},
+        {"   here: = 6\n", 6},
+        {"here: equ 7 ; comment\n", 7},
+        {" NOP\n  * indented comment\nhere ; comment\n", 0x2001},
+        {"here\tEQU\t$10*2\t; tabs\n", 0x20},
+    };
+    for (const auto& [source, value] : cases) {
+        const Assembly a = assemble_source(" ORG $2000\n" + std::string(source));
+        ASSERT_TRUE(a.ok()) << source << ": " << a.errors[0];
+        EXPECT_EQ(a.symbols.at("here"), value) << source;
+    }
+    EXPECT_EQ(first_error(" LDA#1\n"), "test.asm:1: bad operation 'LDA#1'");
+    EXPECT_EQ(first_error(" @@\n"), "test.asm:1: bad operation '@@'");
+}

@@ -104,6 +104,70 @@ bool is_directive(const std::string& op)
     return false;
 }
 
+// The fields of a source line: [label[:]] [operation [operand and comment]].
+struct Fields {
+    std::string label;
+    std::string op; // upper case; "EQU" for "="; empty for a label alone or a comment
+    std::string_view rest;
+};
+
+Fields fields(std::string_view s)
+{
+    Fields f;
+    if (s.empty() || s[0] == '*' || s[0] == ';')
+        return f;
+    std::size_t i = 0;
+    auto at = [&](char c) { return i < s.size() && s[i] == c; };
+    auto word = [&] {
+        const std::size_t start = i;
+        while (i < s.size() && symbol_char(s[i]))
+            ++i;
+        return std::string(s.substr(start, i - start));
+    };
+    auto skip_spaces = [&] {
+        while (i < s.size() && is_space(s[i]))
+            ++i;
+    };
+    if (!is_space(s[0])) {
+        // Column 1 holds a label, unless an operation was written there.
+        if (!symbol_start(s[0]))
+            throw AsmError{"bad label"};
+        f.label = word();
+        if (at(':'))
+            ++i;
+        else if (is_mnemonic(upper(f.label)) || is_directive(upper(f.label)))
+            i = 0, f.label.clear();
+    }
+    skip_spaces();
+    if (f.label.empty()) {
+        // Further right, a label is a word ended by ':'.
+        const std::size_t start = i;
+        std::string name = word();
+        if (!name.empty() && at(':')) {
+            f.label = std::move(name);
+            ++i;
+            skip_spaces();
+        } else {
+            i = start;
+        }
+        if (f.label.empty() && at('*')) // an indented comment line
+            return f;
+    }
+    if (at('=')) {
+        ++i;
+        f.op = "EQU";
+    } else if (i < s.size() && !at(';')) {
+        if (!symbol_start(s[i]))
+            throw AsmError{"bad operation '" + std::string(s.substr(i)) + "'"};
+        f.op = upper(word());
+        if (i < s.size() && !is_space(s[i]) && !at(';'))
+            throw AsmError{"bad operation '" + f.op + std::string(s.substr(i)) + "'"};
+    }
+    skip_spaces();
+    f.rest = s.substr(i);
+    return f;
+}
+
 struct Driver {
     const AssembleOptions& options;
     FileCache& cache;
@@ -269,79 +333,21 @@ struct Driver {
 
     void statement(std::string_view s)
     {
-        if (s.empty() || s[0] == '*' || s[0] == ';')
-            return;
-        std::size_t i = 0;
-        auto word = [&] {
-            const std::size_t start = i;
-            while (i < s.size() && symbol_char(s[i]))
-                ++i;
-            return std::string(s.substr(start, i - start));
-        };
-        auto skip_spaces = [&] {
-            while (i < s.size() && is_space(s[i]))
-                ++i;
-        };
-        std::string label;
-        if (!is_space(s[0])) {
-            if (!symbol_start(s[0]))
-                throw AsmError{"bad label"};
-            label = word();
-            if (i < s.size() && s[i] == ':') {
-                ++i;
-            } else {
-                // A mnemonic or directive in column 1 is taken as the operation.
-                const std::string op = upper(label);
-                if (is_mnemonic(op) || is_directive(op)) {
-                    i = 0;
-                    label.clear();
-                }
-            }
-        }
-        skip_spaces();
-        if (i < s.size() && s[i] == '*' && label.empty()) // an indented comment line
-            return;
-        std::string op;
-        if (i < s.size() && s[i] == '=') {
-            ++i;
-            op = "EQU";
-        } else if (i < s.size() && s[i] != ';') {
-            if (!symbol_start(s[i]))
-                throw AsmError{"bad operation '" + std::string(s.substr(i)) + "'"};
-            op = word();
-            if (label.empty() && i < s.size() && s[i] == ':') { // an indented "label:"
-                ++i;
-                label = op;
-                skip_spaces();
-                op.clear();
-                if (i < s.size() && s[i] == '=') {
-                    ++i;
-                    op = "EQU";
-                } else if (i < s.size() && symbol_start(s[i])) {
-                    op = word();
-                }
-            }
-            if (i < s.size() && !is_space(s[i]) && s[i] != ';' && op != "EQU")
-                throw AsmError{"bad operation '" + op + std::string(s.substr(i)) + "'"};
-            op = upper(op);
-        }
-        skip_spaces();
-        const std::string_view rest = s.substr(i);
-
-        if (op.empty()) {
-            if (!label.empty())
-                define(label, pass.pc);
+        const Fields f = fields(s);
+        if (f.op.empty()) {
+            if (!f.label.empty())
+                define(f.label, pass.pc);
             return;
         }
-        if (is_directive(op)) {
-            directive(op, label, rest);
+        if (is_directive(f.op)) {
+            directive(f.op, f.label, f.rest);
             return;
         }
-        if (!label.empty())
-            define(label, pass.pc);
+        if (!f.label.empty())
+            define(f.label, pass.pc);
         pass.listed->show_address = true;
-        if (!assemble_instruction(pass, op, operand_field(rest)))
-            throw AsmError{"unknown mnemonic '" + op + "'"};
+        if (!assemble_instruction(pass, f.op, operand_field(f.rest)))
+            throw AsmError{"unknown mnemonic '" + f.op + "'"};
     }
 
     void run(const std::string& file, const std::vector<std::string>& lines)
