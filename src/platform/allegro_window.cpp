@@ -34,9 +34,13 @@ void close_window()
     window_buffer = nullptr;
 }
 
+// The largest whole scale that still leaves a border of at least
+// min_border pixels on every side (the monitor's border, in its colour).
+constexpr int min_border = 16;
+
 static int fit_scale(int w, int h)
 {
-    int s = window_width / w < window_height / h ? window_width / w : window_height / h;
+    const int s = std::min((window_width - 2 * min_border) / w, (window_height - 2 * min_border) / h);
     return s < 1 ? 1 : s;
 }
 
@@ -59,6 +63,8 @@ ScreenPlacement screen_placement()
 // whole pixels into the buffer, one row of the source at a time.
 static void draw_indexed(const std::uint8_t* pixels, int w, int h, const ScreenPlacement& at)
 {
+    // The colour table is rebuilt from the live palette at every present (a
+    // microsecond), so a palette change shows on every pixel at once.
     std::array<std::uint32_t, 256> lut;
     for (int i = 0; i < 256; ++i) {
         const PcColour c = pc_palette[i];
