@@ -57,8 +57,12 @@ static int null_console_read_key()
 
 static bool null_console_escape_pressed()
 {
-    // An exhausted script stops the run as a user at the keyboard would.
-    return console_take_queued_escape() || console_queue_empty();
+    // Each poll takes one scripted key, as if typed during the run: Escape
+    // stops it and any other key is dropped, so a run that never meets its
+    // condition still ends within a poll per queued key. An exhausted script
+    // stops the run as a user at the keyboard would.
+    int key;
+    return !console_take_queued_key(key) || key_ascii(key) == key_escape;
 }
 
 void use_null_host()

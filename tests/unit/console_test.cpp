@@ -133,9 +133,12 @@ TEST_F(ConsoleTest, NullHostBacksOutWhenTheScriptRunsOut)
     console_read_word(name, sizeof name);  // must not wait for ever
     EXPECT_STREQ(name, "");
 
+    // A key typed during a run does not stop it and is dropped, as on the
+    // real keyboard, so a run cannot wait on it for ever.
     console_queue_key('x');
+    console_queue_key('y');
     EXPECT_FALSE(host.console_escape_pressed());
-    EXPECT_EQ(console_read_key(), 'x');
+    EXPECT_EQ(console_read_key(), 'y');
     console_queue_key(key_escape);
     console_queue_key('q');
     EXPECT_TRUE(host.console_escape_pressed());
