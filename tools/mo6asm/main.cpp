@@ -195,8 +195,13 @@ int main(int argc, char** argv)
     const Assembly assembly = assemble_file(source, options);
     for (const std::string& warning : assembly.warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    for (const std::string& error : assembly.errors)
-        std::fprintf(stderr, "%s\n", error.c_str());
+    // One early fault (code past $FFFF, a missing label) can cause thousands
+    // of lines of errors; the first ones tell the story.
+    constexpr std::size_t shown_errors = 100;
+    for (std::size_t k = 0; k < assembly.errors.size() && k < shown_errors; ++k)
+        std::fprintf(stderr, "%s\n", assembly.errors[k].c_str());
+    if (assembly.errors.size() > shown_errors)
+        std::fprintf(stderr, "mo6asm: %zu more errors\n", assembly.errors.size() - shown_errors);
     if (!assembly.ok())
         return 1;
 
