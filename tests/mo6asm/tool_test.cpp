@@ -7,6 +7,8 @@
 #include <string>
 
 #include "debugger/disassembler.h"
+#include "debugger/s19.h"
+#include "memory/pages.h"
 #include "platform/console.h"
 #include "srecords.h"
 #include "support.h"
@@ -84,6 +86,18 @@ TEST(Mo6asmTool, BuildTimeSRecordsMatchTheBinary)
         EXPECT_EQ(static_cast<std::uint8_t>(bin.at(address - 0x6000)), byte) << address;
     const std::string listing = fixture("program.lst");
     EXPECT_NE(listing.find("   11  6009   A6 A0           copy    LDA     ,Y+\n"), std::string::npos) << listing;
+}
+
+TEST(Mo6asmTool, TheDebuggersLoaderReadsTheSRecords)
+{
+    const std::string bin = fixture("program.bin");
+    fresh_machine();
+    console_reset();
+    const std::uint8_t after = read_byte(0x6028);
+    ASSERT_EQ(load_s19((std::string(MO6ASM_FIXTURE_DIR) + "/program.s19").c_str()), 0);
+    for (std::uint32_t k = 0; k < 0x28; ++k)
+        EXPECT_EQ(read_byte(0x6000 + k), static_cast<std::uint8_t>(bin[k])) << k;
+    EXPECT_EQ(read_byte(0x6028), after); // nothing past the program
 }
 
 TEST(Mo6asmTool, HelpDocumentsEveryOutput)
