@@ -318,6 +318,81 @@ bool is_mnemonic(const std::string& mnemonic)
     return mnemonic_forms().contains(mnemonic);
 }
 
+namespace {
+
+Encoding encode_branch(Pass& pass, const Forms& forms, std::string_view operand)
+{
+    const bool long_branch = !forms['o'];
+    Encoding e = opcode_bytes(long_branch ? *forms['O'] : *forms['o']);
+    const Value target = evaluate(operand, expression_context(pass));
+    const bool known = check_known(pass, target);
+    if (known && !fits(target.number, -32768, 65535))
+        report(pass, "branch target " + hex(target.number) + " out of range");
+    const std::int64_t offset = wrap16(target.number - (pass.pc + e.length + (long_branch ? 2 : 1)));
+    if (long_branch) {
+        e.put_word(static_cast<std::uint32_t>(offset) & 0xFFFF);
+    } else {
+        if (known && !fits(offset, -128, 127))
+            report(pass, "branch out of range (offset " + std::to_string(offset) + ")");
+        e.put(static_cast<std::uint8_t>(offset));
+    }
+    return e;
+}
+
+Encoding encode_immediate(Pass& pass, const Forms& forms, const std::string& mnemonic, std::string_view value)
+{
+    Encoding e;
+    if (forms['i']) {
+        e = opcode_bytes(*forms['i']);
+        e.put(static_cast<std::uint8_t>(value_in(pass, value, -128, 255, "8 bits")));
+    } else if (forms['I']) {
+        e = opcode_bytes(*forms['I']);
+        e.put_word(static_cast<std::uint32_t>(value_in(pass, value, -32768, 65535, "16 bits")) & 0xFFFF);
+    } else {
+        throw AsmError{"no immediate mode for " + mnemonic};
+    }
+    return e;
+}
+
+// Direct or extended: direct when forced with <, or when the address lies in
+// the page SETDP promised and no earlier pass needed the extended form.
+Encoding encode_address(Pass& pass, const Forms& forms, const std::string& mnemonic, std::string_view operand,
+                        int at_least)
+{
+    const int force = forced_size(operand);
+    if (force == 5)
+        throw AsmError{"bad expression at '<<'"};
+    const Value v = evaluate(operand, expression_context(pass));
+    const bool known = check_known(pass, v);
+    if (known && !fits(v.number, 0, 65535))
+        report(pass, "address " + hex(v.number) + " out of range");
+    const std::int64_t a = v.number;
+    bool direct = false;
+    if (force == 8) {
+        direct = true;
+        if (known && a > 0xFF && (pass.dp < 0 || a >> 8 != pass.dp))
+            report(pass, "address " + hex(a) + " is outside the direct page");
+    } else if (force == 0 && forms['d']) {
+        const int direct_length = opcode_bytes(*forms['d']).length + 1;
+        direct = known && pass.dp >= 0 && a >> 8 == pass.dp && at_least <= direct_length;
+    }
+    Encoding e;
+    if (direct) {
+        if (!forms['d'])
+            throw AsmError{"no direct mode for " + mnemonic};
+        e = opcode_bytes(*forms['d']);
+        e.put(static_cast<std::uint8_t>(a));
+    } else {
+        if (!forms['e'])
+            throw AsmError{"no extended mode for " + mnemonic};
+        e = opcode_bytes(*forms['e']);
+        e.put_word(static_cast<std::uint32_t>(a) & 0xFFFF);
+    }
+    return e;
+}
+
+} // namespace
+
 bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand)
 {
     const auto& table = mnemonic_forms();
@@ -328,8 +403,8 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
     if (pass.lengths->size() <= pass.statement)
         pass.lengths->resize(pass.statement + 1, 0);
     int& longest = (*pass.lengths)[pass.statement++];
-    const int at_least = longest;
     operand = trim(operand);
+    const bool memory_modes = forms['x'] || forms['d'] || forms['e'];
     Encoding e;
 
     if (forms['-']) {
@@ -341,31 +416,10 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         e = opcode_bytes(*forms['R']);
         e.put(register_list(pass, operand, mnemonic.back() == 'S'));
     } else if (forms['o'] || forms['O']) {
-        const bool long_branch = !forms['o'];
-        e = opcode_bytes(long_branch ? *forms['O'] : *forms['o']);
-        const Value target = evaluate(operand, expression_context(pass));
-        const bool known = check_known(pass, target);
-        if (known && !fits(target.number, -32768, 65535))
-            throw AsmError{"branch target " + hex(target.number) + " out of range"};
-        const std::int64_t offset = wrap16(target.number - (pass.pc + e.length + (long_branch ? 2 : 1)));
-        if (long_branch) {
-            e.put_word(static_cast<std::uint32_t>(offset) & 0xFFFF);
-        } else {
-            if (known && !fits(offset, -128, 127))
-                report(pass, "branch out of range (offset " + std::to_string(offset) + ")");
-            e.put(static_cast<std::uint8_t>(offset));
-        }
+        e = encode_branch(pass, forms, operand);
     } else if (!operand.empty() && operand[0] == '#') {
-        if (forms['i']) {
-            e = opcode_bytes(*forms['i']);
-            e.put(static_cast<std::uint8_t>(value_in(pass, operand.substr(1), -128, 255, "8 bits")));
-        } else if (forms['I']) {
-            e = opcode_bytes(*forms['I']);
-            e.put_word(static_cast<std::uint32_t>(value_in(pass, operand.substr(1), -32768, 65535, "16 bits")) & 0xFFFF);
-        } else {
-            throw AsmError{"no immediate mode for " + mnemonic};
-        }
-    } else if (!forms['x'] && !forms['d'] && !forms['e']) {
+        e = encode_immediate(pass, forms, mnemonic, operand.substr(1));
+    } else if (!memory_modes) {
         throw AsmError{mnemonic + " needs an immediate operand (#)"};
     } else if (operand.empty()) {
         throw AsmError{"missing operand"};
@@ -373,39 +427,14 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         if (!forms['x'])
             throw AsmError{"no indexed mode for " + mnemonic};
         e = opcode_bytes(*forms['x']);
-        encode_indexed(pass, e, operand, at_least);
+        encode_indexed(pass, e, operand, longest);
     } else if (!forms['e'] && !forms['d']) {
         throw AsmError{mnemonic + " needs an indexed operand"};
     } else {
-        std::string_view address = operand;
-        const int force = forced_size(address);
-        if (force == 5)
-            throw AsmError{"bad expression at '<<'"};
-        const Value v = evaluate(address, expression_context(pass));
-        const bool known = check_known(pass, v);
-        if (known && !fits(v.number, 0, 65535))
-            throw AsmError{"address " + hex(v.number) + " out of range"};
-        const std::int64_t a = v.number;
-        const int direct_length = forms['d'] ? opcode_bytes(*forms['d']).length + 1 : 0;
-        bool direct = false;
-        if (force == 8) {
-            direct = true;
-            if (known && a > 0xFF && (pass.dp < 0 || a >> 8 != pass.dp))
-                throw AsmError{"address " + hex(a) + " is outside the direct page"};
-        } else if (force == 0) {
-            direct = forms['d'] && known && pass.dp >= 0 && a >> 8 == pass.dp && at_least <= direct_length;
-        }
-        if (direct) {
-            if (!forms['d'])
-                throw AsmError{"no direct mode for " + mnemonic};
-            e = opcode_bytes(*forms['d']);
-            e.put(static_cast<std::uint8_t>(a));
-        } else {
-            e = opcode_bytes(*forms['e']);
-            e.put_word(static_cast<std::uint32_t>(a) & 0xFFFF);
-        }
+        e = encode_address(pass, forms, mnemonic, operand, longest);
     }
 
+    // Never shorter than an earlier pass made it, so labels keep their values.
     if (e.length > longest) {
         pass.grew = true;
         longest = e.length;
