@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "assembled.h"
@@ -161,6 +162,26 @@ TEST(Disassembler, TableEntriesAreSixBytesWithQuirks)
     EXPECT_EQ(text(1, 0x3F), "ILL ");
     EXPECT_EQ(text(2, 0x3F), "SWI3");
     EXPECT_EQ(mnemonic_table[2][0x3F][4], '-');
+
+    // Exactly these unprefixed codes have "ILL " entries: the undefined ones,
+    // SYNC, DAA and CWAI, and the two prefixes (never looked up there).
+    const std::set<int> ill = {0x01, 0x02, 0x05, 0x0B, 0x10, 0x11, 0x13, 0x14, 0x15, 0x18, 0x19, 0x1B, 0x38, 0x3C,
+                               0x3E, 0x41, 0x42, 0x45, 0x4B, 0x4E, 0x51, 0x52, 0x55, 0x5B, 0x5E, 0x61,
+                               0x62, 0x65, 0x6B, 0x71, 0x72, 0x75, 0x7B, 0x87, 0x8F, 0xC7, 0xCD, 0xCF};
+    int listed[3] = {0, 0, 0};
+    for (int page = 0; page < 3; ++page)
+        for (int code = 0; code < 256; ++code) {
+            const bool defined = mnemonic_table[page][code][4] != 0;
+            EXPECT_EQ(defined, text(page, code) != "ILL ") << page << " " << code;
+            if (page == 0) {
+                EXPECT_EQ(defined, !ill.contains(code)) << code;
+            }
+            listed[page] += defined;
+        }
+    EXPECT_EQ(listed[1], 15 + 22); // long conditional branches, the D, Y and S forms
+    EXPECT_EQ(listed[2], 1 + 8);   // SWI3, the U and S compares
+    for (int code = 0x21; code <= 0x2F; ++code)
+        EXPECT_EQ(text(1, code)[0], 'L') << code;
 }
 
 TEST(Disassembler, ReadsThroughTheProcessorsReadPath)
