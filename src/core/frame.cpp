@@ -25,6 +25,7 @@ std::uint8_t sync_register = 0;
 std::uint32_t wide_switch_tick = 0;
 
 static std::uint32_t saved_tick = 0;
+static std::uint32_t presented_tick = 0;
 
 void timer_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
 
@@ -162,7 +163,13 @@ void run_frame()
     frame_cycles -= cycles_per_frame;
 
     fill_sound_block();
-    host.present();
+    // Unpaced, frames come far faster than a display can show them: one
+    // picture a tick is all the window needs.
+    const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
+    if (frame_pacing || now != presented_tick) {
+        host.present();
+        presented_tick = now;
+    }
     host.end_frame();
     if (frame_pacing)
         while (tick_count.load(std::memory_order_relaxed) == saved_tick)
@@ -211,6 +218,7 @@ void frame_loop_start()
     machine_reset();
     menu_request = 0;
     saved_tick = 0;
+    presented_tick = ~0u;
     if (!options.screenshot.empty())
         add_exit_step(write_screenshot);
     if (options.screen_checksum)
