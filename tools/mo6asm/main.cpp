@@ -22,7 +22,7 @@ void usage(std::FILE* to)
         "whole program assembled without an error; errors read \"file:line: message\"\n"
         "and end with status 1. With no output option the source is only checked.\n"
         "\n"
-        "Outputs:\n");
+        "Outputs (FILE - is standard output):\n");
     for (const OutputFormat& format : output_formats)
         std::fprintf(to, "  %-8s FILE    %s\n", format.flag, format.help);
     std::fprintf(to,
