@@ -86,7 +86,12 @@ void load_key_tables(const char* path)
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         text.append(chunk, n);
     std::fclose(f);
+    apply_remap_text(text);
+}
 
+void apply_remap_text(const std::string& text)
+{
+    key_tables_changed();
     for (std::size_t at = 0; at < text.size();) {
         const char c = text[at++];
         if (c != 'K' && c != '1' && c != '2')

@@ -14,6 +14,7 @@
 // counts by where it sits, whatever its legend on the user's layout.
 #include <array>
 #include <cstdint>
+#include <string>
 
 // PC key code per MO6 key number (port B value with bits 0 and 7 cleared:
 // only the 64 even entries below 0x80 are ever consulted).
@@ -31,6 +32,8 @@ constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
 // 'K' index code, '1' slot code, '2' slot code, numbers read as "%x %x".
 void load_key_tables();
 void load_key_tables(const char* path);
+// The entries of a remap file's text, over the tables as they stand.
+void apply_remap_text(const std::string& text);
 
 // Polls the host keys: the menu keys (Escape, F9, F10 post menu_request 1,
 // 2, 3 once released), the key line of port B and both joystick ports.
