@@ -24,7 +24,10 @@ constexpr int frames_per_run = 100000;
 constexpr int runs = 5;
 constexpr std::uint32_t frame_counter = 0x5000;
 
-std::uint32_t passes() { return (cell_at(frame_counter) & 0xFF) * 256u + (cell_at(frame_counter + 1) & 0xFF); }
+std::uint32_t passes()
+{
+    return (cell_at(frame_counter) & 0xFF) * 256u + (cell_at(frame_counter + 1) & 0xFF);
+}
 
 double timed_run()
 {
@@ -62,8 +65,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100; ++i)
         run_frame();
     if (passes() - before != 100 || pc_palette_writes == writes_before) {
-        std::fprintf(stderr, "machine_bench: FAILED: the workload made %u passes in 100 frames (expected 100)\n",
-                     passes() - before);
+        std::fprintf(stderr, "machine_bench: FAILED: %u passes in 100 frames (expected 100)%s\n",
+                     passes() - before, pc_palette_writes == writes_before ? ", no colour changed" : "");
         return 1;
     }
 

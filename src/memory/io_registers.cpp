@@ -199,19 +199,22 @@ static void status_write(std::uint32_t address, std::uint8_t v)
 
 constexpr std::uint32_t first_register = 0xA7C0, last_register = 0xA7E7;
 
-// The register window 0xA7C0..0xA7E7, one row of four addresses per line.
+// The register window 0xA7C0..0xA7E7, four addresses a row; the holes log.
+constexpr IoWrite unhandled = log_unhandled;
+// clang-format off
 static constexpr std::array<IoWrite, last_register - first_register + 1> io_write_table = {
-    system_port_a,  system_port_b,  system_control_a,      system_control_b,    // A7C0
-    log_unhandled,  log_unhandled,  log_unhandled,         log_unhandled,       // A7C4
-    log_unhandled,  log_unhandled,  log_unhandled,         remember_a7cb,       // A7C8
-    game_port_a,    game_port_b,    game_control_a,        game_control_b,      // A7CC
-    log_unhandled,  log_unhandled,  log_unhandled,         log_unhandled,       // A7D0
-    log_unhandled,  log_unhandled,  log_unhandled,         log_unhandled,       // A7D4
-    log_unhandled,  log_unhandled,  palette_data,          palette_pointer_write, // A7D8
-    display_mode_write, system_register_write, log_unhandled, log_unhandled,    // A7DC
-    log_unhandled,  log_unhandled,  log_unhandled,         log_unhandled,       // A7E0
-    log_unhandled,  window_bank,    a7e6_write,            status_write,        // A7E4
+    system_port_a,         system_port_b,         system_control_a,      system_control_b,       // A7C0
+    unhandled,             unhandled,             unhandled,             unhandled,              // A7C4
+    unhandled,             unhandled,             unhandled,             remember_a7cb,          // A7C8
+    game_port_a,           game_port_b,           game_control_a,        game_control_b,         // A7CC
+    unhandled,             unhandled,             unhandled,             unhandled,              // A7D0
+    unhandled,             unhandled,             unhandled,             unhandled,              // A7D4
+    unhandled,             unhandled,             palette_data,          palette_pointer_write,  // A7D8
+    display_mode_write,    system_register_write, unhandled,             unhandled,              // A7DC
+    unhandled,             unhandled,             unhandled,             unhandled,              // A7E0
+    unhandled,             window_bank,           a7e6_write,            status_write,           // A7E4
 };
+// clang-format on
 
 void io_write(std::uint32_t address, std::uint8_t value)
 {

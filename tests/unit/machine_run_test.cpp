@@ -78,7 +78,8 @@ Picture run_and_shoot(std::uint8_t mode, const std::string& frames)
 {
     const std::string dir = make_rom_dir({{"mon_0.bin", drawing_monitor(mode)}});
     const std::string shot = dir + "/shot.png";
-    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", frames, "--screenshot", shot});
+    const RunResult r =
+        run_mo6box({"--rom-dir", dir, "--headless", "--frames", frames, "--screenshot", shot});
     EXPECT_EQ(r.status, 0) << r.err;
     return read_png(shot);
 }

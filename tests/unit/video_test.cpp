@@ -120,7 +120,8 @@ TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
             ASSERT_EQ(row[16 * (y % 40)], 2) << "emulated row " << y;
         }
     }
-    EXPECT_TRUE(std::none_of(wide_surface.begin(), wide_surface.end(), [](std::uint8_t p) { return p == 0; }));
+    const auto border = [](std::uint8_t p) { return p == 0; };
+    EXPECT_TRUE(std::none_of(wide_surface.begin(), wide_surface.end(), border));
 }
 
 TEST(Video, WideScreenShowsAllSixteenDots)
@@ -131,7 +132,8 @@ TEST(Video, WideScreenShowsAllSixteenDots)
     ram_bank[0][8192 + 45] = 0xA5;
     store_byte(45, 0x0F);  // position 45: row 1, column 5
     const std::uint8_t* p = wide_surface.data() + 2 * wide_width + 16 * 5;
-    EXPECT_EQ(std::vector<int>(p, p + 16), (std::vector<int>{2, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2}));
+    const std::vector<int> dots = {2, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2};
+    EXPECT_EQ(std::vector<int>(p, p + 16), dots);
 }
 
 TEST(Video, EightyColumnsWaitThreeSecondsForTheWideScreen)
