@@ -183,4 +183,22 @@ TEST_F(Sound, StartWithoutDeviceStaysSilentUnlessASoundFileIsAsked)
         ASSERT_EQ(wav[44 + s], 0) << s;  // the first block after start
 }
 
+TEST_F(Sound, WavHeaderKeepsUpWhileTheRunGoesOn)
+{
+    const std::string path = temp_dir() + "/run.wav";
+    ASSERT_TRUE(open_wav(path.c_str()));
+    const std::array<std::uint8_t, 200> block{};
+    for (int i = 0; i < 60; ++i)
+        write_wav_block(block.data(), 200);
+    std::fflush(nullptr);
+    const std::string wav = read_file(path);  // as a run cut short leaves it
+    ASSERT_GE(wav.size(), 44u);
+    const auto data_size = static_cast<std::uint32_t>(static_cast<unsigned char>(wav[40]) |
+                                                      static_cast<unsigned char>(wav[41]) << 8 |
+                                                      static_cast<unsigned char>(wav[42]) << 16);
+    EXPECT_EQ(data_size, 50u * 200u);
+    close_wav();
+    EXPECT_EQ(read_file(path).size(), 44u + 60u * 200u);
+}
+
 }  // namespace
