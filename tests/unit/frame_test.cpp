@@ -234,6 +234,14 @@ TEST(Frame, WideSwitchComesThreeSecondsAfterTheModeAndOnlyThen)
     EXPECT_EQ(screen_kind, ScreenKind::Wide);
     EXPECT_EQ(wide_switch_tick, 0u);
 
+    // A frame slower than a tick can step over the exact tick: the switch
+    // still comes at the first frame end past it.
+    io_write(0xA7DC, 0x00);
+    io_write(0xA7DC, mode_80_columns);
+    tick_count = wide_switch_tick + 2;
+    run_frame();
+    EXPECT_EQ(screen_kind, ScreenKind::Wide);
+
     // With nothing pending no tick value brings a switch.
     io_write(0xA7DC, 0x00);
     tick_count = 0;

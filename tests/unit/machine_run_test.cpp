@@ -119,3 +119,14 @@ TEST(MachineRun, EightyColumnsEndOnTheWideScreenWithEveryDot)
             ASSERT_EQ(pic.at(x, r), colours[dot(y, x)]) << "pixel " << x << "," << r;
     }
 }
+
+TEST(MachineRun, BenchPrintsItsFiguresAndAnUnwritableScreenshotIsReported)
+{
+    const std::string dir = make_rom_dir({{"mon_0.bin", drawing_monitor(0x00)}});
+    const RunResult r = run_mo6box({"--rom-dir", dir, "--bench", "--frames", "20", "--screenshot",
+                                    dir + "/no/such/dir/shot.png"});
+    EXPECT_NE(r.out.find("20 frames in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" frames/s, "), std::string::npos);
+    EXPECT_NE(r.out.find(" emulated MHz\n"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot write " + dir + "/no/such/dir/shot.png"), std::string::npos) << r.err;
+}
