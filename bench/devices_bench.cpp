@@ -14,13 +14,13 @@
 #include "platform/host.h"
 #include "platform/key_script.h"
 
-namespace {
+namespace
+{
 
 constexpr int frames = 20000;
 constexpr int runs = 5;
 
-template <typename F>
-double best_ns_per_frame(F frame)
+template <typename F> double best_ns_per_frame(F frame)
 {
     double best = 1e30;
     for (int r = 0; r < runs; ++r) {
@@ -66,5 +66,6 @@ int main()
 
     std::printf("devices: keyboard sampling %.1f us a frame (%.1f ns a call), sound block %.2f us a frame "
                 "(200 events posted and mixed); %.2f%% of a 20 ms frame together (%d runs)\n",
-                keyboard / 1000, keyboard / samples_per_frame, mixer / 1000, (keyboard + mixer) / 200000, runs);
+                keyboard / 1000, keyboard / samples_per_frame, mixer / 1000, (keyboard + mixer) / 200000,
+                runs);
 }

@@ -41,8 +41,11 @@ static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& va
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
         negative = text[at++] == '-';
-    auto hex_at = [&](std::size_t i) { return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); };
-    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') && hex_at(at + 2))
+    auto hex_at = [&](std::size_t i) {
+        return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]));
+    };
+    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+        hex_at(at + 2))
         at += 2;
     if (!hex_at(at))
         return false;
@@ -56,7 +59,8 @@ static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& va
     if (v > 0xFFFFFFFFu)
         value = 0xFFFFFFFFu;
     else
-        value = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::uint32_t>(v);
+        value = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(v))
+                         : static_cast<std::uint32_t>(v);
     return true;
 }
 
@@ -108,20 +112,26 @@ void apply_remap_text(const std::string& text)
     }
 }
 
-void load_key_tables() { load_key_tables("remap.key"); }
+void load_key_tables()
+{
+    load_key_tables("remap.key");
+}
 
-static bool pc_key_down(std::uint8_t code) { return code != 0 && host.key_down(code); }
+static bool pc_key_down(std::uint8_t code)
+{
+    return code != 0 && host.key_down(code);
+}
 
 // What the host keys make of the machine's lines. Sampling runs at every
 // line, keys change a few times a second: the lines are recomputed only when
 // the host's change count moves.
 struct KeyLines {
     bool valid;
-    std::uint32_t changes;     // the host's count they were computed at
-    std::uint64_t matrix;      // bit n: MO6 key 2n down
-    std::uint8_t joystick_a;   // game PIA port A, active low
-    std::uint8_t joystick_b;   // game PIA port B: fire buttons in bits 6, 7
-    std::uint8_t menu;         // bits 0..2: Escape, F9, F10 down
+    std::uint32_t changes;    // the host's count they were computed at
+    std::uint64_t matrix;     // bit n: MO6 key 2n down
+    std::uint8_t joystick_a;  // game PIA port A, active low
+    std::uint8_t joystick_b;  // game PIA port B: fire buttons in bits 6, 7
+    std::uint8_t menu;        // bits 0..2: Escape, F9, F10 down
 };
 static KeyLines lines{};
 static std::uint64_t sample_number = 0;
@@ -131,7 +141,10 @@ static std::uint32_t mouse_changes = 0;
 
 static constexpr std::uint8_t menu_codes[3] = {pc_escape, pc_f9, pc_f10};
 
-void key_tables_changed() { lines.valid = false; }
+void key_tables_changed()
+{
+    lines.valid = false;
+}
 
 static void refresh_lines(std::uint32_t changes)
 {

@@ -66,7 +66,10 @@ void mouse_button_event(int flags, int buttons)
         io_page[0x7CC] = p.ORA;
 }
 
-bool mouse_busy() { return reattach_pending || pending.waiting; }
+bool mouse_busy()
+{
+    return reattach_pending || pending.waiting;
+}
 
 void mouse_poll(std::uint64_t sample)
 {

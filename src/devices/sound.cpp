@@ -1,8 +1,8 @@
 #include "devices/sound.h"
 
 #include "core/options.h"
-#include "cpu/cpu_state.h"
 #include "core/session.h"
+#include "cpu/cpu_state.h"
 #include "devices/wav_writer.h"
 #include "platform/host.h"
 
@@ -31,7 +31,10 @@ void start_sound()
     sound_on = voice || file;
 }
 
-void post_sound_event(std::uint32_t value) { sound.events[(frame_cycles / 100) % sound_slots] = value; }
+void post_sound_event(std::uint32_t value)
+{
+    sound.events[(frame_cycles / 100) % sound_slots] = value;
+}
 
 void fill_sound_block()
 {

@@ -24,9 +24,9 @@ static void put32(std::uint8_t* p, std::uint32_t v)
 // RIFF header of a PCM file holding `samples` 8-bit mono samples.
 static void write_header()
 {
-    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                          16, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          1, 0, 8, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                          ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
+                          0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     put32(h + 4, 36 + wav_samples);
     put32(h + 24, sound_rate);
     put32(h + 28, sound_rate);  // bytes per second: one byte per sample

@@ -106,27 +106,34 @@ struct KeycodeBinding {
 };
 
 static constexpr KeycodeBinding position_map[] = {
-    {9, KEY_ESC}, {10, KEY_1}, {11, KEY_2}, {12, KEY_3}, {13, KEY_4}, {14, KEY_5}, {15, KEY_6},
-    {16, KEY_7}, {17, KEY_8}, {18, KEY_9}, {19, KEY_0}, {20, KEY_MINUS}, {21, KEY_EQUALS},
-    {22, KEY_BACKSPACE}, {23, KEY_TAB}, {24, KEY_Q}, {25, KEY_W}, {26, KEY_E}, {27, KEY_R},
-    {28, KEY_T}, {29, KEY_Y}, {30, KEY_U}, {31, KEY_I}, {32, KEY_O}, {33, KEY_P},
-    {34, KEY_OPENBRACE}, {35, KEY_CLOSEBRACE}, {36, KEY_ENTER}, {37, KEY_LCONTROL}, {38, KEY_A},
-    {39, KEY_S}, {40, KEY_D}, {41, KEY_F}, {42, KEY_G}, {43, KEY_H}, {44, KEY_J}, {45, KEY_K},
-    {46, KEY_L}, {47, KEY_COLON}, {48, KEY_QUOTE}, {49, KEY_TILDE}, {50, KEY_LSHIFT},
-    {51, KEY_BACKSLASH}, {52, KEY_Z}, {53, KEY_X}, {54, KEY_C}, {55, KEY_V}, {56, KEY_B},
-    {57, KEY_N}, {58, KEY_M}, {59, KEY_COMMA}, {60, KEY_STOP}, {61, KEY_SLASH}, {62, KEY_RSHIFT},
-    {63, KEY_ASTERISK}, {64, KEY_ALT}, {65, KEY_SPACE}, {66, KEY_CAPSLOCK}, {67, KEY_F1},
-    {68, KEY_F2}, {69, KEY_F3}, {70, KEY_F4}, {71, KEY_F5}, {72, KEY_F6}, {73, KEY_F7},
-    {74, KEY_F8}, {75, KEY_F9}, {76, KEY_F10}, {77, KEY_NUMLOCK}, {78, KEY_SCRLOCK},
-    {79, KEY_7_PAD}, {80, KEY_8_PAD}, {81, KEY_9_PAD}, {82, KEY_MINUS_PAD}, {83, KEY_4_PAD},
-    {84, KEY_5_PAD}, {85, KEY_6_PAD}, {86, KEY_PLUS_PAD}, {87, KEY_1_PAD}, {88, KEY_2_PAD},
-    {89, KEY_3_PAD}, {90, KEY_0_PAD}, {91, KEY_DEL_PAD}, {94, KEY_BACKSLASH2}, {95, KEY_F11},
-    {96, KEY_F12}, {97, KEY_ABNT_C1}, {100, KEY_CONVERT}, {101, KEY_KANA}, {102, KEY_NOCONVERT},
-    {104, KEY_ENTER_PAD}, {105, KEY_RCONTROL}, {106, KEY_SLASH_PAD}, {107, KEY_PRTSCR},
-    {108, KEY_ALTGR}, {110, KEY_HOME}, {111, KEY_UP}, {112, KEY_PGUP}, {113, KEY_LEFT},
-    {114, KEY_RIGHT}, {115, KEY_END}, {116, KEY_DOWN}, {117, KEY_PGDN}, {118, KEY_INSERT},
-    {119, KEY_DEL}, {125, KEY_EQUALS_PAD}, {127, KEY_PAUSE}, {132, KEY_YEN}, {133, KEY_LWIN},
-    {134, KEY_RWIN}, {135, KEY_MENU},
+    {9, KEY_ESC},         {10, KEY_1},           {11, KEY_2},          {12, KEY_3},
+    {13, KEY_4},          {14, KEY_5},           {15, KEY_6},          {16, KEY_7},
+    {17, KEY_8},          {18, KEY_9},           {19, KEY_0},          {20, KEY_MINUS},
+    {21, KEY_EQUALS},     {22, KEY_BACKSPACE},   {23, KEY_TAB},        {24, KEY_Q},
+    {25, KEY_W},          {26, KEY_E},           {27, KEY_R},          {28, KEY_T},
+    {29, KEY_Y},          {30, KEY_U},           {31, KEY_I},          {32, KEY_O},
+    {33, KEY_P},          {34, KEY_OPENBRACE},   {35, KEY_CLOSEBRACE}, {36, KEY_ENTER},
+    {37, KEY_LCONTROL},   {38, KEY_A},           {39, KEY_S},          {40, KEY_D},
+    {41, KEY_F},          {42, KEY_G},           {43, KEY_H},          {44, KEY_J},
+    {45, KEY_K},          {46, KEY_L},           {47, KEY_COLON},      {48, KEY_QUOTE},
+    {49, KEY_TILDE},      {50, KEY_LSHIFT},      {51, KEY_BACKSLASH},  {52, KEY_Z},
+    {53, KEY_X},          {54, KEY_C},           {55, KEY_V},          {56, KEY_B},
+    {57, KEY_N},          {58, KEY_M},           {59, KEY_COMMA},      {60, KEY_STOP},
+    {61, KEY_SLASH},      {62, KEY_RSHIFT},      {63, KEY_ASTERISK},   {64, KEY_ALT},
+    {65, KEY_SPACE},      {66, KEY_CAPSLOCK},    {67, KEY_F1},         {68, KEY_F2},
+    {69, KEY_F3},         {70, KEY_F4},          {71, KEY_F5},         {72, KEY_F6},
+    {73, KEY_F7},         {74, KEY_F8},          {75, KEY_F9},         {76, KEY_F10},
+    {77, KEY_NUMLOCK},    {78, KEY_SCRLOCK},     {79, KEY_7_PAD},      {80, KEY_8_PAD},
+    {81, KEY_9_PAD},      {82, KEY_MINUS_PAD},   {83, KEY_4_PAD},      {84, KEY_5_PAD},
+    {85, KEY_6_PAD},      {86, KEY_PLUS_PAD},    {87, KEY_1_PAD},      {88, KEY_2_PAD},
+    {89, KEY_3_PAD},      {90, KEY_0_PAD},       {91, KEY_DEL_PAD},    {94, KEY_BACKSLASH2},
+    {95, KEY_F11},        {96, KEY_F12},         {97, KEY_ABNT_C1},    {100, KEY_CONVERT},
+    {101, KEY_KANA},      {102, KEY_NOCONVERT},  {104, KEY_ENTER_PAD}, {105, KEY_RCONTROL},
+    {106, KEY_SLASH_PAD}, {107, KEY_PRTSCR},     {108, KEY_ALTGR},     {110, KEY_HOME},
+    {111, KEY_UP},        {112, KEY_PGUP},       {113, KEY_LEFT},      {114, KEY_RIGHT},
+    {115, KEY_END},       {116, KEY_DOWN},       {117, KEY_PGDN},      {118, KEY_INSERT},
+    {119, KEY_DEL},       {125, KEY_EQUALS_PAD}, {127, KEY_PAUSE},     {132, KEY_YEN},
+    {133, KEY_LWIN},      {134, KEY_RWIN},       {135, KEY_MENU},
 };
 
 static void bind_key_positions()
@@ -191,7 +198,8 @@ END_OF_STATIC_FUNCTION(key_event)
 static bool code_down(int i)
 {
     return held[i].load(std::memory_order_relaxed) ||
-           static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) - frames.load(std::memory_order_relaxed)) > 0;
+           static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) -
+                                     frames.load(std::memory_order_relaxed)) > 0;
 }
 
 std::uint32_t allegro_input_changes()
@@ -269,7 +277,8 @@ static std::atomic<bool> mouse_on{false};
 
 static void mouse_event(int flags)
 {
-    constexpr int button_flags = MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_LEFT_UP | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_RIGHT_UP;
+    constexpr int button_flags =
+        MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_LEFT_UP | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_RIGHT_UP;
     if (!(flags & button_flags) || !mouse_on.load())
         return;
     // From the flags rather than mouse_b, which a quick click has already

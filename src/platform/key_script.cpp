@@ -17,7 +17,10 @@
 static std::array<bool, 256> keys_down{};
 static std::atomic<std::uint32_t> changes{0};
 
-std::uint32_t null_input_changes() { return changes.load(std::memory_order_relaxed); }
+std::uint32_t null_input_changes()
+{
+    return changes.load(std::memory_order_relaxed);
+}
 
 void null_key_press(std::uint8_t code)
 {
@@ -51,29 +54,29 @@ struct KeyName {
 
 // Set-1 codes by US legend; 0x80 | code for the E0-prefixed keys.
 static constexpr KeyName key_names[] = {
-    {"ESC", 0x01}, {"ESCAPE", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05},
-    {"5", 0x06}, {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B},
-    {"MINUS", 0x0C}, {"EQUALS", 0x0D}, {"BACKSPACE", 0x0E}, {"TAB", 0x0F},
-    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
-    {"U", 0x16}, {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"LBRACKET", 0x1A},
-    {"RBRACKET", 0x1B}, {"RETURN", 0x1C}, {"ENTER", 0x1C}, {"CTRL", 0x1D}, {"LCTRL", 0x1D},
-    {"A", 0x1E}, {"S", 0x1F}, {"D", 0x20}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
-    {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"SEMICOLON", 0x27}, {"QUOTE", 0x28},
-    {"BACKQUOTE", 0x29}, {"LSHIFT", 0x2A}, {"SHIFT", 0x2A}, {"BACKSLASH", 0x2B},
-    {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"V", 0x2F}, {"B", 0x30}, {"N", 0x31},
-    {"M", 0x32}, {"COMMA", 0x33}, {"PERIOD", 0x34}, {"STOP", 0x34}, {"SLASH", 0x35},
-    {"RSHIFT", 0x36}, {"KP_ASTERISK", 0x37}, {"ALT", 0x38}, {"LALT", 0x38}, {"SPACE", 0x39},
-    {"CAPSLOCK", 0x3A}, {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E},
-    {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41}, {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44},
-    {"NUMLOCK", 0x45}, {"SCROLLLOCK", 0x46}, {"KP7", 0x47}, {"KP8", 0x48}, {"KP9", 0x49},
-    {"KP_MINUS", 0x4A}, {"KP4", 0x4B}, {"KP5", 0x4C}, {"KP6", 0x4D}, {"KP_PLUS", 0x4E},
-    {"KP1", 0x4F}, {"KP2", 0x50}, {"KP3", 0x51}, {"KP0", 0x52}, {"KP_PERIOD", 0x53},
-    {"BACKSLASH2", 0x56}, {"F11", 0x57}, {"F12", 0x58},
-    {"KP_ENTER", 0x9C}, {"RCTRL", 0x9D}, {"KP_SLASH", 0xB5}, {"PRTSCR", 0xB7},
-    {"ALTGR", 0xB8}, {"RALT", 0xB8}, {"PAUSE", 0xC5}, {"HOME", 0xC7}, {"UP", 0xC8},
-    {"PGUP", 0xC9}, {"LEFT", 0xCB}, {"RIGHT", 0xCD}, {"END", 0xCF}, {"DOWN", 0xD0},
-    {"PGDN", 0xD1}, {"INSERT", 0xD2}, {"DELETE", 0xD3}, {"LWIN", 0xDB}, {"RWIN", 0xDC},
-    {"MENU", 0xDD},
+    {"ESC", 0x01},        {"ESCAPE", 0x01},    {"1", 0x02},        {"2", 0x03},         {"3", 0x04},
+    {"4", 0x05},          {"5", 0x06},         {"6", 0x07},        {"7", 0x08},         {"8", 0x09},
+    {"9", 0x0A},          {"0", 0x0B},         {"MINUS", 0x0C},    {"EQUALS", 0x0D},    {"BACKSPACE", 0x0E},
+    {"TAB", 0x0F},        {"Q", 0x10},         {"W", 0x11},        {"E", 0x12},         {"R", 0x13},
+    {"T", 0x14},          {"Y", 0x15},         {"U", 0x16},        {"I", 0x17},         {"O", 0x18},
+    {"P", 0x19},          {"LBRACKET", 0x1A},  {"RBRACKET", 0x1B}, {"RETURN", 0x1C},    {"ENTER", 0x1C},
+    {"CTRL", 0x1D},       {"LCTRL", 0x1D},     {"A", 0x1E},        {"S", 0x1F},         {"D", 0x20},
+    {"F", 0x21},          {"G", 0x22},         {"H", 0x23},        {"J", 0x24},         {"K", 0x25},
+    {"L", 0x26},          {"SEMICOLON", 0x27}, {"QUOTE", 0x28},    {"BACKQUOTE", 0x29}, {"LSHIFT", 0x2A},
+    {"SHIFT", 0x2A},      {"BACKSLASH", 0x2B}, {"Z", 0x2C},        {"X", 0x2D},         {"C", 0x2E},
+    {"V", 0x2F},          {"B", 0x30},         {"N", 0x31},        {"M", 0x32},         {"COMMA", 0x33},
+    {"PERIOD", 0x34},     {"STOP", 0x34},      {"SLASH", 0x35},    {"RSHIFT", 0x36},    {"KP_ASTERISK", 0x37},
+    {"ALT", 0x38},        {"LALT", 0x38},      {"SPACE", 0x39},    {"CAPSLOCK", 0x3A},  {"F1", 0x3B},
+    {"F2", 0x3C},         {"F3", 0x3D},        {"F4", 0x3E},       {"F5", 0x3F},        {"F6", 0x40},
+    {"F7", 0x41},         {"F8", 0x42},        {"F9", 0x43},       {"F10", 0x44},       {"NUMLOCK", 0x45},
+    {"SCROLLLOCK", 0x46}, {"KP7", 0x47},       {"KP8", 0x48},      {"KP9", 0x49},       {"KP_MINUS", 0x4A},
+    {"KP4", 0x4B},        {"KP5", 0x4C},       {"KP6", 0x4D},      {"KP_PLUS", 0x4E},   {"KP1", 0x4F},
+    {"KP2", 0x50},        {"KP3", 0x51},       {"KP0", 0x52},      {"KP_PERIOD", 0x53}, {"BACKSLASH2", 0x56},
+    {"F11", 0x57},        {"F12", 0x58},       {"KP_ENTER", 0x9C}, {"RCTRL", 0x9D},     {"KP_SLASH", 0xB5},
+    {"PRTSCR", 0xB7},     {"ALTGR", 0xB8},     {"RALT", 0xB8},     {"PAUSE", 0xC5},     {"HOME", 0xC7},
+    {"UP", 0xC8},         {"PGUP", 0xC9},      {"LEFT", 0xCB},     {"RIGHT", 0xCD},     {"END", 0xCF},
+    {"DOWN", 0xD0},       {"PGDN", 0xD1},      {"INSERT", 0xD2},   {"DELETE", 0xD3},    {"LWIN", 0xDB},
+    {"RWIN", 0xDC},       {"MENU", 0xDD},
 };
 
 int key_code_by_name(const std::string& name)
@@ -99,10 +102,9 @@ static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
     static constexpr const char* plain = "1234567890-=qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
     static constexpr const char* shifted = "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?";
     static constexpr std::uint8_t codes[] = {
-        0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
-        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,
-        0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2B,
-        0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35,
+        0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13,
+        0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+        0x26, 0x27, 0x28, 0x29, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35,
     };
     shift = false;
     if (ch == ' ') {
@@ -143,9 +145,15 @@ constexpr long type_down_frames = 3, type_up_frames = 3;
 static void apply(const ScriptEvent& e)
 {
     switch (e.action) {
-    case ScriptAction::press: null_key_press(static_cast<std::uint8_t>(e.value)); break;
-    case ScriptAction::release: null_key_release(static_cast<std::uint8_t>(e.value)); break;
-    case ScriptAction::console: console_queue_key(e.value); break;
+    case ScriptAction::press:
+        null_key_press(static_cast<std::uint8_t>(e.value));
+        break;
+    case ScriptAction::release:
+        null_key_release(static_cast<std::uint8_t>(e.value));
+        break;
+    case ScriptAction::console:
+        console_queue_key(e.value);
+        break;
     }
 }
 
@@ -165,11 +173,21 @@ static bool console_keys(const std::string& text, std::vector<int>& keys)
             if (++i == text.size())
                 return false;
             switch (text[i]) {
-            case 'n': case 'r': c = '\r'; break;
-            case 'e': c = 27; break;
-            case 't': c = '\t'; break;
-            case '\\': c = '\\'; break;
-            default: return false;
+            case 'n':
+            case 'r':
+                c = '\r';
+                break;
+            case 'e':
+                c = 27;
+                break;
+            case 't':
+                c = '\t';
+                break;
+            case '\\':
+                c = '\\';
+                break;
+            default:
+                return false;
             }
         }
         keys.push_back(static_cast<unsigned char>(c));
@@ -177,7 +195,8 @@ static bool console_keys(const std::string& text, std::vector<int>& keys)
     return true;
 }
 
-static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out, std::string& what)
+static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out,
+                       std::string& what)
 {
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line[at] == '#')
@@ -310,7 +329,10 @@ void load_key_script_option()
     }
 }
 
-void key_script_end_frame() { run_to(++script_frame); }
+void key_script_end_frame()
+{
+    run_to(++script_frame);
+}
 
 void key_script_wait()
 {
@@ -348,4 +370,7 @@ bool null_poll_mouse(int& flags, int& buttons)
     return true;
 }
 
-int key_script_pending() { return static_cast<int>(script.size() - script_next); }
+int key_script_pending()
+{
+    return static_cast<int>(script.size() - script_next);
+}

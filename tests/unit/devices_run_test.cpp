@@ -7,22 +7,39 @@
 
 #include "support.h"
 
-namespace {
+namespace
+{
 
 // Toggles port B bit 0 of the system PIA every 13 + 8 * count cycles.
 Image buzzer_monitor(std::uint16_t count)
 {
     return monitor_with_program(0xF000, {
-        0x86, 0x01, 0xB7, 0xA7, 0xC1,  // DDRB := 01 (CRB selects DDRB)
-        0x86, 0x04, 0xB7, 0xA7, 0xC3,  // CRB := 04
-        0x4F,                          // CLRA
-        0x88, 0x01,                    // loop: EORA #1
-        0xB7, 0xA7, 0xC1,              // STA $A7C1
-        0x8E, static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count),  // LDX #count
-        0x30, 0x1F,                    // wait: LEAX -1,X
-        0x26, 0xFC,                    // BNE wait
-        0x20, 0xF2,                    // BRA loop
-    });
+                                            0x86,
+                                            0x01,
+                                            0xB7,
+                                            0xA7,
+                                            0xC1,  // DDRB := 01 (CRB selects DDRB)
+                                            0x86,
+                                            0x04,
+                                            0xB7,
+                                            0xA7,
+                                            0xC3,  // CRB := 04
+                                            0x4F,  // CLRA
+                                            0x88,
+                                            0x01,  // loop: EORA #1
+                                            0xB7,
+                                            0xA7,
+                                            0xC1,  // STA $A7C1
+                                            0x8E,
+                                            static_cast<std::uint8_t>(count >> 8),
+                                            static_cast<std::uint8_t>(count),  // LDX #count
+                                            0x30,
+                                            0x1F,  // wait: LEAX -1,X
+                                            0x26,
+                                            0xFC,  // BNE wait
+                                            0x20,
+                                            0xF2,  // BRA loop
+                                        });
 }
 
 std::vector<int> wav_samples(const std::string& wav)
@@ -88,35 +105,38 @@ TEST(SoundRun, SilentMachineGivesTheMiddleValues)
 TEST(SoundRun, UnwritableWavIsAnError)
 {
     const std::string dir = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, {0x20, 0xFE})}});
-    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "4", "--wav", dir + "/no/such/dir/x.wav"});
+    const RunResult r =
+        run_mo6box({"--rom-dir", dir, "--headless", "--frames", "4", "--wav", dir + "/no/such/dir/x.wav"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write " + dir + "/no/such/dir/x.wav"), std::string::npos) << r.err;
 }
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 // Selects MO6 key 0x00 (N), waits for its line to go low, then stores 0x42
 // at 0x2000.
 Image key_wait_monitor()
 {
     return monitor_with_program(0xF000, {
-        0x86, 0x7E, 0xB7, 0xA7, 0xC1,  // DDRB := 7E: the key number lines
-        0x86, 0x04, 0xB7, 0xA7, 0xC3,  // CRB := 04
-        0x86, 0x00, 0xB7, 0xA7, 0xC1,  // key 0x00
-        0xB6, 0xA7, 0xC1,              // loop: LDA $A7C1
-        0x2B, 0xFB,                    // BMI loop
-        0x86, 0x42, 0xB7, 0x20, 0x00,  // 0x2000 := 42
-        0x20, 0xFE,
-    });
+                                            0x86, 0x7E, 0xB7, 0xA7, 0xC1,  // DDRB := 7E: the key number lines
+                                            0x86, 0x04, 0xB7, 0xA7, 0xC3,  // CRB := 04
+                                            0x86, 0x00, 0xB7, 0xA7, 0xC1,  // key 0x00
+                                            0xB6, 0xA7, 0xC1,              // loop: LDA $A7C1
+                                            0x2B, 0xFB,                    // BMI loop
+                                            0x86, 0x42, 0xB7, 0x20, 0x00,  // 0x2000 := 42
+                                            0x20, 0xFE,
+                                        });
 }
 
 TEST(KeysRun, ScriptedKeyReachesTheMatrixAtItsFrame)
 {
     const std::string dir = make_rom_dir({{"mon_0.bin", key_wait_monitor()}});
     write_file(dir + "/keys", std::string("# N at frame 30\n30 press N\n40 release N\n"));
-    const std::vector<std::string> run = {"--rom-dir", dir, "--headless", "--keys", dir + "/keys", "--exit-on", "2000=42"};
+    const std::vector<std::string> run = {"--rom-dir",   dir,         "--headless", "--keys",
+                                          dir + "/keys", "--exit-on", "2000=42"};
     auto with_frames = [&](const char* n) {
         std::vector<std::string> a = run;
         a.insert(a.end(), {"--frames", n});
@@ -125,18 +145,19 @@ TEST(KeysRun, ScriptedKeyReachesTheMatrixAtItsFrame)
     EXPECT_EQ(with_frames("30").status, 3);  // frames 0..29: N still up
     const RunResult r = with_frames("31");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(run_mo6box({"--rom-dir", dir, "--headless", "--exit-on", "2000=42", "--frames", "60"}).status, 3);
+    EXPECT_EQ(run_mo6box({"--rom-dir", dir, "--headless", "--exit-on", "2000=42", "--frames", "60"}).status,
+              3);
 }
 
 TEST(KeysRun, TypedTextPressesItsKeys)
 {
     const std::string dir = make_rom_dir({{"mon_0.bin", key_wait_monitor()}});
     write_file(dir + "/keys", std::string("5 type ban\n"));  // N comes at frame 5 + 2 * 6
-    const RunResult early = run_mo6box({"--rom-dir", dir, "--headless", "--keys", dir + "/keys", "--exit-on",
-                                        "2000=42", "--frames", "17"});
+    const RunResult early = run_mo6box(
+        {"--rom-dir", dir, "--headless", "--keys", dir + "/keys", "--exit-on", "2000=42", "--frames", "17"});
     EXPECT_EQ(early.status, 3);
-    const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--keys", dir + "/keys", "--exit-on",
-                                    "2000=42", "--frames", "18"});
+    const RunResult r = run_mo6box(
+        {"--rom-dir", dir, "--headless", "--keys", dir + "/keys", "--exit-on", "2000=42", "--frames", "18"});
     EXPECT_EQ(r.status, 0) << r.err;
 }
 

@@ -6,7 +6,8 @@
 #include "platform/key_script.h"
 #include "support.h"
 
-namespace {
+namespace
+{
 
 void drain_console_keys()
 {
@@ -53,10 +54,9 @@ TEST_F(KeyScript, TwinsCountForPlainCodesOnly)
 TEST_F(KeyScript, KeyNames)
 {
     const std::pair<const char*, int> names[] = {
-        {"RETURN", 0x1C}, {"enter", 0x1C}, {"Esc", 0x01}, {"F10", 0x44}, {"F12", 0x58},
-        {"A", 0x1E}, {"7", 0x08}, {"KP8", 0x48}, {"UP", 0xC8}, {"KP_SLASH", 0xB5},
-        {"SLASH", 0x35}, {"0x31", 0x31}, {"0xB5", 0xB5}, {"0x0", -1}, {"0x100", -1},
-        {"NOPE", -1}, {"", -1},
+        {"RETURN", 0x1C}, {"enter", 0x1C}, {"Esc", 0x01}, {"F10", 0x44},      {"F12", 0x58},   {"A", 0x1E},
+        {"7", 0x08},      {"KP8", 0x48},   {"UP", 0xC8},  {"KP_SLASH", 0xB5}, {"SLASH", 0x35}, {"0x31", 0x31},
+        {"0xB5", 0xB5},   {"0x0", -1},     {"0x100", -1}, {"NOPE", -1},       {"", -1},
     };
     for (auto [name, code] : names)
         EXPECT_EQ(key_code_by_name(name), code) << name;
@@ -151,7 +151,8 @@ TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
     write_file(dir + "/keys.txt", std::string("0 tap RETURN\n5 smash F10\n"));
     const RunResult r = run_mo6box({"--headless", "--keys", dir + "/keys.txt", "--frames", "1"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "mo6box: " + dir + "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console)\n");
+    EXPECT_EQ(r.err, "mo6box: " + dir +
+                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console)\n");
     EXPECT_EQ(r.out, "");
     const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
     EXPECT_EQ(missing.status, 2);

@@ -10,7 +10,8 @@
 #include "platform/key_script.h"
 #include "support.h"
 
-namespace {
+namespace
+{
 
 struct Keyboard : ::testing::Test {
     void SetUp() override
@@ -26,7 +27,10 @@ struct Keyboard : ::testing::Test {
     }
 };
 
-std::uint8_t cell_of(std::uint32_t address) { return static_cast<std::uint8_t>(io_page[address & 0xFFF]); }
+std::uint8_t cell_of(std::uint32_t address)
+{
+    return static_cast<std::uint8_t>(io_page[address & 0xFFF]);
+}
 
 TEST_F(Keyboard, NKeyDrivesTheKeyLineForEveryPortBValueOfKeyZero)
 {
@@ -84,20 +88,13 @@ struct HostKeyCase {
 TEST_F(Keyboard, HostKeysPressMatrixKeysAndJoystickLines)
 {
     const HostKeyCase cases[] = {
-        {"nothing", 0x00, {}, 0xFF, 0xC0},
-        {"Down arrow", 0xD0, {0x42}, 0xFD, 0xC0},
-        {"keypad 2", 0x50, {0x42}, 0xFD, 0xC0},
-        {"Up arrow", 0xC8, {0x62}, 0xDF, 0xC0},
-        {"keypad 8", 0x48, {0x62}, 0xDF, 0xC0},
-        {"keypad slash", 0xB5, {0x58}, 0xEF, 0xC0},
-        {"main slash", 0x35, {0x58}, 0xFF, 0xC0},
-        {"keypad 5", 0x4C, {}, 0xFE, 0xC0},
-        {"Home", 0xC7, {}, 0xBF, 0xC0},
-        {"Page Down", 0xD1, {}, 0xF7, 0xC0},
-        {"right Ctrl", 0x9D, {}, 0xFF, 0x80},
-        {"keypad plus", 0x4E, {}, 0xFF, 0x40},
-        {"Space", 0x39, {0x40}, 0xFF, 0xC0},
-        {"Delete", 0xD3, {0x02}, 0xFF, 0xC0},
+        {"nothing", 0x00, {}, 0xFF, 0xC0},        {"Down arrow", 0xD0, {0x42}, 0xFD, 0xC0},
+        {"keypad 2", 0x50, {0x42}, 0xFD, 0xC0},   {"Up arrow", 0xC8, {0x62}, 0xDF, 0xC0},
+        {"keypad 8", 0x48, {0x62}, 0xDF, 0xC0},   {"keypad slash", 0xB5, {0x58}, 0xEF, 0xC0},
+        {"main slash", 0x35, {0x58}, 0xFF, 0xC0}, {"keypad 5", 0x4C, {}, 0xFE, 0xC0},
+        {"Home", 0xC7, {}, 0xBF, 0xC0},           {"Page Down", 0xD1, {}, 0xF7, 0xC0},
+        {"right Ctrl", 0x9D, {}, 0xFF, 0x80},     {"keypad plus", 0x4E, {}, 0xFF, 0x40},
+        {"Space", 0x39, {0x40}, 0xFF, 0xC0},      {"Delete", 0xD3, {0x02}, 0xFF, 0xC0},
     };
     for (const HostKeyCase& c : cases) {
         null_keys_release_all();
@@ -107,7 +104,8 @@ TEST_F(Keyboard, HostKeysPressMatrixKeysAndJoystickLines)
         keyboard_sample();
         for (int k = 0; k < 0x80; k += 2) {
             const bool expected = std::find(c.mo6_keys.begin(), c.mo6_keys.end(), k) != c.mo6_keys.end();
-            EXPECT_EQ((key_lookup(static_cast<std::uint8_t>(k)) & 0x80) == 0, expected) << c.what << " key " << k;
+            EXPECT_EQ((key_lookup(static_cast<std::uint8_t>(k)) & 0x80) == 0, expected)
+                << c.what << " key " << k;
         }
         EXPECT_EQ(game_pia.ORA, c.joystick_a) << c.what;
         EXPECT_EQ(cell_of(0xA7CC), c.joystick_a) << c.what;

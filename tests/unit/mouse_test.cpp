@@ -8,7 +8,8 @@
 #include "platform/key_script.h"
 #include "support.h"
 
-namespace {
+namespace
+{
 
 int leds_seen = -1;
 
@@ -29,7 +30,10 @@ struct Mouse : ::testing::Test {
     }
 };
 
-std::uint8_t port_a_cell() { return static_cast<std::uint8_t>(io_page[0x7CC]); }
+std::uint8_t port_a_cell()
+{
+    return static_cast<std::uint8_t>(io_page[0x7CC]);
+}
 
 TEST_F(Mouse, HeldButtonKeepsItsLineLowUntilReleased)
 {
@@ -154,7 +158,8 @@ TEST_F(Mouse, ResetReleasesJoystickZeroSetsCraBit7AndLightsNumLock)
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(Mouse, QuickClickIsSeenDownForAWholeFrame)
 {

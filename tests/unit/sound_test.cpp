@@ -9,7 +9,8 @@
 #include "platform/host.h"
 #include "support.h"
 
-namespace {
+namespace
+{
 
 struct Sound : ::testing::Test {
     void SetUp() override
@@ -28,7 +29,10 @@ std::vector<int> last_block()
     return std::vector<int>(p, p + block_samples);
 }
 
-void clear_events() { sound.events.fill(empty_event); }
+void clear_events()
+{
+    sound.events.fill(empty_event);
+}
 
 TEST_F(Sound, BuzzerStepThroughTheEightSampleSum)
 {
@@ -164,10 +168,9 @@ TEST_F(Sound, StartWithoutDeviceStaysSilentUnlessASoundFileIsAsked)
     const std::string wav = read_file(path);
     ASSERT_EQ(wav.size(), 44u + 600u);
     auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(wav[at]) |
-                                          static_cast<unsigned char>(wav[at + 1]) << 8 |
-                                          static_cast<unsigned char>(wav[at + 2]) << 16 |
-                                          static_cast<unsigned char>(wav[at + 3]) << 24);
+        return static_cast<std::uint32_t>(
+            static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8 |
+            static_cast<unsigned char>(wav[at + 2]) << 16 | static_cast<unsigned char>(wav[at + 3]) << 24);
     };
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(u32(4), 36u + 600u);

@@ -17,25 +17,25 @@
 // 13 + 8 * 248 cycles.
 static const std::vector<unsigned char> buzzer_program = {
     0x86, 0x01, 0xB7, 0xA7, 0xC1, 0x86, 0x04, 0xB7, 0xA7, 0xC3, 0x4F, 0x88, 0x01,
-    0xB7, 0xA7, 0xC1, 0x8E, 0x00, 248, 0x30, 0x1F, 0x26, 0xFC, 0x20, 0xF2,
+    0xB7, 0xA7, 0xC1, 0x8E, 0x00, 248,  0x30, 0x1F, 0x26, 0xFC, 0x20, 0xF2,
 };
 
 static const std::vector<unsigned char> input_program = {
-    0x86, 0x7E, 0xB7, 0xA7, 0xC1,  // DDRB := 7E: the key number lines
-    0x86, 0x04, 0xB7, 0xA7, 0xC3,  // CRB := 04
-    0x86, 0x00, 0xB7, 0xA7, 0xC1,  // key 0x00, N
-    0xB6, 0xA7, 0xC1, 0x2B, 0xFB,  // until the key line is low
+    0x86, 0x7E, 0xB7, 0xA7, 0xC1,              // DDRB := 7E: the key number lines
+    0x86, 0x04, 0xB7, 0xA7, 0xC3,              // CRB := 04
+    0x86, 0x00, 0xB7, 0xA7, 0xC1,              // key 0x00, N
+    0xB6, 0xA7, 0xC1, 0x2B, 0xFB,              // until the key line is low
     0xB6, 0xA7, 0xCC, 0x85, 0x02, 0x26, 0xF9,  // until joystick 0 down
     0xB6, 0xA7, 0xCC, 0x85, 0x01, 0x26, 0xF9,  // until the left button
-    0x86, 0x42, 0xB7, 0x20, 0x00,  // 0x2000 := 42
+    0x86, 0x42, 0xB7, 0x20, 0x00,              // 0x2000 := 42
     0x20, 0xFE,
 };
 
 static int write_roms(const std::string& dir, const std::vector<unsigned char>& program)
 {
     const std::pair<const char*, std::size_t> files[] = {
-        {"b128.bin", 16384}, {"extramon.bin", 16384}, {"b01.bin", 12288},
-        {"prefs.bin", 12288}, {"mon_0.bin", 4096},    {"mon_1.bin", 4096},
+        {"b128.bin", 16384},  {"extramon.bin", 16384}, {"b01.bin", 12288},
+        {"prefs.bin", 12288}, {"mon_0.bin", 4096},     {"mon_1.bin", 4096},
     };
     for (auto [name, size] : files) {
         std::vector<char> image(size, static_cast<char>(0xFF));
@@ -45,7 +45,8 @@ static int write_roms(const std::string& dir, const std::vector<unsigned char>& 
             image[0xFFE] = static_cast<char>(0xF0);
             image[0xFFF] = 0x00;
         }
-        std::ofstream(dir + "/" + name, std::ios::binary).write(image.data(), static_cast<std::streamsize>(size));
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(image.data(), static_cast<std::streamsize>(size));
     }
     return 0;
 }
