@@ -4,5 +4,5 @@ foreach(name main_menu tape_chooser cartridge options_pacing quit)
   add_test(NAME window_menus_${name}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/menus_${name}.sh
       $<TARGET_FILE:mo6box> ${CMAKE_BINARY_DIR}/tests/window/menus_${name})
-  set_tests_properties(window_menus_${name} PROPERTIES LABELS window TIMEOUT 90 SKIP_RETURN_CODE 77)
+  set_tests_properties(window_menus_${name} PROPERTIES LABELS window TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()

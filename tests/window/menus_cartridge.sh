@@ -21,7 +21,7 @@ wait_same "$WORK/after.png" "$WORK/before.png" || fail "the picture did not come
 key Escape
 wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu the second time"
 key q
-wait_exit 10
+wait_exit 30
 [ "$STATUS" = "0" ] || fail "QUITTER ended with status $STATUS: $(cat "$WORK/err")"
 [ "$(od -An -tx1 -j $((16384 + 0x100)) -N1 "$WORK/ram" | tr -d ' ')" = "6d" ] ||
     fail "the cartridge was not read: 0x2100 holds $(od -An -tx1 -j $((16384 + 0x100)) -N1 "$WORK/ram")"

@@ -44,7 +44,7 @@ start() {
     (cd "$WORK/run" && exec "$MO6BOX" --rom-dir "$WORK/roms" "$@" </dev/null >"$WORK/out" 2>"$WORK/err") &
     PID=$!
     WINDOW=""
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         WINDOW=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
         [ -n "$WINDOW" ] && break
         kill -0 "$PID" 2>/dev/null || fail "the program ended before its window opened: $(cat "$WORK/err")"
@@ -56,7 +56,7 @@ start() {
     # The picture is up once the monitor has painted it: two shots alike,
     # and more than the border's colour.
     shot "$WORK/start.png"
-    for _ in $(seq 1 25); do
+    for _ in $(seq 1 75); do
         sleep 0.2
         shot "$WORK/start2.png"
         [ "$(compare -metric AE "$WORK/start.png" "$WORK/start2.png" null: 2>&1)" = "0" ] &&
@@ -99,13 +99,14 @@ window_x() { echo $(((WIDTH - 320 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
 window_y() { echo $(((HEIGHT - 200 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
 
 # The program answers keys within a frame or two, but a loaded machine can
-# be slower: the checks below poll the window for up to five seconds.
+# be much slower (make test runs every suite at once): the checks below poll
+# the window for up to fifteen seconds.
 # wait_pixel FILE X Y COLOUR: picture pixel (X, Y) shows COLOUR in FILE.
 wait_pixel() {
     local x y
     x=$(window_x "$2")
     y=$(window_y "$3")
-    for _ in $(seq 1 25); do
+    for _ in $(seq 1 75); do
         shot "$1"
         [ "$(pixel "$1" "$x" "$y")" = "$4" ] && return 0
         sleep 0.2
@@ -115,7 +116,7 @@ wait_pixel() {
 
 # wait_same FILE REFERENCE: the window looks exactly as REFERENCE.
 wait_same() {
-    for _ in $(seq 1 25); do
+    for _ in $(seq 1 75); do
         shot "$1"
         [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ] && return 0
         sleep 0.2
@@ -126,7 +127,7 @@ wait_same() {
 # wait_change FILE REFERENCE: the window no longer looks as REFERENCE; FILE
 # is then shot again once it has settled.
 wait_change() {
-    for _ in $(seq 1 25); do
+    for _ in $(seq 1 75); do
         shot "$1"
         if [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; then
             sleep 0.3

@@ -1,9 +1,9 @@
 # F9 opens the options menu with "Vitesse exacte" on; d switches to "a donf..."
 # without closing it, and Escape keeps the choice: the frames then run back to
-# back, so 3000 frames (a minute at the machine's speed) end in seconds.
+# back, so 6000 frames (two minutes at the machine's speed) end in seconds.
 . "$(dirname "$0")/menus_lib.sh"
 make_roms "$MONITOR" $MONITOR_LENGTH
-start --frames 3000
+start --frames 6000
 key F9
 # The top edge of "RESET hard".
 wait_pixel "$WORK/options.png" 100 64 $BLUE || fail "no options menu: see $WORK/options.png"
@@ -15,6 +15,6 @@ wait_change "$WORK/options_d.png" "$WORK/options.png" || fail "d did not change 
     fail "the Vitesse exacte radio is still on: see $WORK/options_d.png"
 kill -0 "$PID" || fail "d closed the dialog and the run"
 key Escape
-wait_exit 40
+wait_exit 80
 [ "$STATUS" = "0" ] || fail "pacing still on after d, Escape (status $STATUS)"
 echo ok

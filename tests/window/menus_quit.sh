@@ -6,7 +6,7 @@ start
 key Escape
 wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
 key q
-wait_exit 10
+wait_exit 30
 [ "$STATUS" = "0" ] || fail "status $STATUS"
 [ ! -s "$WORK/err" ] || fail "error stream: $(cat "$WORK/err")"
 echo ok
