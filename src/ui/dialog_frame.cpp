@@ -2,9 +2,9 @@
 // emulated picture itself: the current indexed surface is wrapped as an
 // 8-bit bitmap and handed to the GUI, so the objects are palette indexes
 // (19, 20, and 8 for disabled ones) shown through the live palette and
-// scaled with the picture, as on the machine's own screen. Our loop presents
-// the window after each update, with a pointer of our own drawn in, and
-// scales the host mouse position down to picture coordinates.
+// scaled with the picture, as on the machine's own screen. Our own loop of
+// updates presents the window with a pointer of our own drawn in, and scales
+// the host mouse position down to picture coordinates.
 #include <allegro.h>
 
 #include <algorithm>
