@@ -85,9 +85,12 @@ void load_key_tables(const char* path)
     std::FILE* f = std::fopen(path, "r");
     if (!f)
         return;
+    // Every entry of a remapping fits in a few kilobytes; reading a huge
+    // file (or a device that never ends) whole would only exhaust memory.
+    constexpr std::size_t remap_size_limit = 1 << 20;
     std::string text;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    for (std::size_t n; text.size() < remap_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         text.append(chunk, n);
     std::fclose(f);
     apply_remap_text(text);

@@ -30,6 +30,7 @@ constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
 
 // Defaults, then "remap.key" from the current directory when it opens:
 // 'K' index code, '1' slot code, '2' slot code, numbers read as "%x %x".
+// Only the first megabyte of the file is read.
 void load_key_tables();
 void load_key_tables(const char* path);
 // The entries of a remap file's text, over the tables as they stand.
