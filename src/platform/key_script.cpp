@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -127,6 +128,23 @@ static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
     return false;
 }
 
+// Script text quoted in a message: bytes that are not printable are shown
+// as \xHH, so a binary file gives a readable line instead of garbage.
+static std::string shown(const std::string& text)
+{
+    std::string s;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            s += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            s += hex;
+        }
+    }
+    return s;
+}
+
 enum class ScriptAction : std::uint8_t { press, release, console };
 
 struct ScriptEvent {
@@ -208,7 +226,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     errno = 0;
     const long n = std::strtol(when.c_str() + (relative ? 1 : 0), &end, 10);
     if (errno || *end || end == when.c_str() + (relative ? 1 : 0) || n < 0 || n > 1000000000L) {
-        what = "expected a frame number, found \"" + when + "\"";
+        what = "expected a frame number, found \"" + shown(when) + "\"";
         return false;
     }
     const long frame = relative ? previous + n : n;
@@ -231,7 +249,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
         if (verb == "console") {
             std::vector<int> keys;
             if (!console_keys(rest, keys)) {
-                what = "bad escape in \"" + rest + "\" (use \\n, \\e, \\t or \\\\)";
+                what = "bad escape in \"" + shown(rest) + "\" (use \\n, \\e, \\t or \\\\)";
                 return false;
             }
             for (int k : keys)
@@ -243,7 +261,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
             std::uint8_t code = 0;
             bool shift = false;
             if (!key_for_char(c, code, shift)) {
-                what = std::string("cannot type '") + c + "'";
+                what = "cannot type '" + shown(std::string(1, c)) + "'";
                 return false;
             }
             if (shift)
@@ -258,7 +276,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     }
     if (verb != "press" && verb != "release" && verb != "tap") {
         what = verb.empty() ? "expected press, release, tap, type or console"
-                            : "unknown action \"" + verb + "\" (press, release, tap, type, console)";
+                            : "unknown action \"" + shown(verb) + "\" (press, release, tap, type, console)";
         return false;
     }
     std::istringstream names(rest.substr(0, rest.find('#')));
@@ -267,7 +285,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     while (names >> name) {
         const int code = key_code_by_name(name);
         if (code < 0) {
-            what = "unknown key \"" + name + "\"";
+            what = "unknown key \"" + shown(name) + "\"";
             return false;
         }
         ++count;
@@ -307,8 +325,11 @@ bool load_key_script_text(const std::string& text, const std::string& name, std:
 
 bool load_key_script(const char* path, std::string& error)
 {
+    // A directory opens as a stream that reads nothing, which would pass
+    // for an empty script.
+    std::error_code ignored;
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    if (!f || std::filesystem::is_directory(path, ignored)) {
         error = std::string(path) + ": cannot read the key script";
         return false;
     }

@@ -1,10 +1,13 @@
-// Outside data the program reads at start: every ROM image case and every
-// command-line flag with a bad value ends with a clear answer, never a crash.
+// Outside data given to the program as a whole: ROM images, flags with bad
+// values, the tape, cartridge and key script named on the command line, and
+// an I/O log that cannot be created. Each ends with a clear answer or runs
+// on as the machine would, never with a crash.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support.h"
@@ -86,4 +89,152 @@ TEST(BadInput, FlagValues)
         EXPECT_NE(r.err.find("usage: mo6box"), std::string::npos) << args[0];
         EXPECT_EQ(r.out, "") << args[0];
     }
+}
+
+namespace {
+
+// A file of `size` bytes that takes no room on disk.
+std::string sparse_file(const std::string& dir, off_t size)
+{
+    const std::string path = dir + "/huge";
+    write_file(path, Image{});
+    if (truncate(path.c_str(), size) != 0)
+        ADD_FAILURE() << "cannot make " << path;
+    return path;
+}
+
+struct MediaCase {
+    const char* flag;
+    const char* what;
+    std::function<std::string(const std::string& dir)> file;
+    int status;
+    const char* error_start;  // the error stream starts with this
+};
+
+}  // namespace
+
+TEST(BadInput, TapeAndCartridgeFlags)
+{
+    auto file = [](Image bytes) {
+        return [bytes](const std::string& dir) {
+            write_file(dir + "/f", bytes);
+            return dir + "/f";
+        };
+    };
+    auto a_directory = [](const std::string& dir) { return dir; };
+    auto missing = [](const std::string& dir) { return dir + "/missing"; };
+    auto huge = [](const std::string& dir) { return sparse_file(dir, off_t{4} << 30); };
+    const MediaCase cases[] = {
+        {"--tape", "empty", file({}), 0, ""},
+        {"--tape", "one byte", file({0x3C}), 0, ""},
+        {"--tape", "huge", huge, 0, ""},
+        {"--tape", "a directory", a_directory, 2, "mo6box: cannot open tape "},
+        {"--tape", "missing", missing, 2, "mo6box: cannot open tape "},
+        {"--cart", "empty", file({}), 0, ""},
+        {"--cart", "huge", huge, 0, ""},
+        {"--cart", "a directory", a_directory, 2, "mo6box: cannot open cartridge "},
+        {"--cart", "missing", missing, 2, "mo6box: cannot open cartridge "},
+    };
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    for (const MediaCase& c : cases) {
+        const std::string path = c.file(temp_dir());
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "3", c.flag, path});
+        EXPECT_EQ(r.status, c.status) << c.flag << " " << c.what;
+        EXPECT_EQ(r.err.substr(0, std::string(c.error_start).size()), c.error_start) << c.flag << " " << c.what;
+        if (c.status == 0)
+            EXPECT_EQ(r.err, "") << c.flag << " " << c.what;
+        else
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.flag << " " << c.what << ": " << r.err;
+    }
+}
+
+TEST(BadInput, KeyScripts)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& dir)> file;
+        int status;
+        const char* error;  // the part after "mo6box: " and the script's path
+    };
+    auto text = [](std::string content) {
+        return [content](const std::string& dir) {
+            write_file(dir + "/keys", content);
+            return dir + "/keys";
+        };
+    };
+    const Case cases[] = {
+        {"empty", text(""), 0, ""},
+        {"comments only, no newline", text("# nothing\n   \n# more"), 0, ""},
+        {"binary garbage", text(std::string("\x01\x02\xFF press\0A", 11)), 2,
+         ":1: expected a frame number, found \"\\x01\\x02\\xFF\"\n"},
+        {"a NUL in a key name", text(std::string("3 press A\0B\n", 12)), 2, ":1: unknown key \"A\\x00B\"\n"},
+        {"frame number too large", text("99999999999 press A\n"), 2,
+         ":1: expected a frame number, found \"99999999999\"\n"},
+        {"untypable character", text("1 type caf\xE9\n"), 2, ":1: cannot type '\\xE9'\n"},
+        {"unknown action on line 3", text("1 tap A\n2 tap B\n3 jump C\n"), 2,
+         ":3: unknown action \"jump\" (press, release, tap, type, console)\n"},
+        {"a directory", [](const std::string& dir) { return dir; }, 2, ": cannot read the key script\n"},
+        {"missing", [](const std::string& dir) { return dir + "/missing"; }, 2, ": cannot read the key script\n"},
+    };
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    for (const Case& c : cases) {
+        const std::string path = c.file(temp_dir());
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "3", "--keys", path});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.status ? "mo6box: " + path + c.error : "") << c.what;
+    }
+}
+
+TEST(BadInput, IoLogThatCannotBeCreated)
+{
+    // The program stores into two unhandled I/O addresses, then reports that
+    // it went on running by storing 5A at 2000.
+    const Image program = {
+        0x86, 0x12, 0xB7, 0xA7, 0xE4,  // LDA #$12; STA $A7E4
+        0xB7, 0xA0, 0x00,              // STA $A000
+        0x86, 0x5A, 0xB7, 0x20, 0x00,  // LDA #$5A; STA $2000
+        0x20, 0xFE,                    // BRA *
+    };
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> spoil;
+    };
+    const Case cases[] = {
+        {"Spy.txt is a directory", [](const std::string& d) { mkdir((d + "/Spy.txt").c_str(), 0755); }},
+        {"Spy.txt links below a regular file",
+         [](const std::string& d) {
+             write_file(d + "/plain", Image{1});
+             if (symlink("plain/Spy.txt", (d + "/Spy.txt").c_str()) != 0)
+                 ADD_FAILURE() << "symlink";
+         }},
+        {"Spy.txt links into a directory that does not exist",
+         [](const std::string& d) {
+             if (symlink("gone/Spy.txt", (d + "/Spy.txt").c_str()) != 0)
+                 ADD_FAILURE() << "symlink";
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string cwd = temp_dir();
+        c.spoil(cwd);
+        const RunResult r =
+            run_mo6box({"--rom-dir", roms, "--headless", "--frames", "50", "--exit-on", "2000=5A"}, cwd);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(access((cwd + "/plain/Spy.txt").c_str(), F_OK), -1) << c.what;
+    }
+}
+
+TEST(BadInput, IoLogInAReadOnlyDirectory)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only directories (the other IoLog rows cover it)";
+    const Image program = {0x86, 0x12, 0xB7, 0xA7, 0xE4, 0x86, 0x5A, 0xB7, 0x20, 0x00, 0x20, 0xFE};
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
+    const std::string cwd = temp_dir();
+    chmod(cwd.c_str(), 0555);
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "50", "--exit-on", "2000=5A"}, cwd);
+    chmod(cwd.c_str(), 0755);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }

@@ -134,7 +134,7 @@ TEST_F(KeyScript, BadLinesNameTheFileAndLine)
         {"1 press\n", "s:1: no key to press"},
         {"1\n", "s:1: expected press, release, tap, type or console"},
         {"-1 tap A\n", "s:1: expected a frame number, found \"-1\""},
-        {"1 type caf\xe9\n", "s:1: cannot type '\xe9'"},
+        {"1 type caf\xe9\n", "s:1: cannot type '\\xE9'"},
         {"1 type\n", "s:1: nothing to type"},
         {"1 console a\\q\n", "s:1: bad escape in \"a\\q\" (use \\n, \\e, \\t or \\\\)"},
     };
