@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES   := cmake g++ make liballegro4-dev libpng-dev libgtest-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan build-fuzz run test bench fuzz clean
+.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean
 
 all: build
 
@@ -50,6 +50,12 @@ test: build build-asan build-fuzz
 # Each libFuzzer target for FUZZ_SECONDS (default 30) over its seed corpus.
 fuzz: build-fuzz
 	sh fuzz/run.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
+# An hour of machine time under the sanitizers with random keys, menus, tapes
+# and cartridges; prints the peak memory at frame 1000 and at the end.
+SOAK_FRAMES ?= 180000
+soak: build-asan
+	sh tests/soak/soak.sh $(ASAN_BUILD) $(SOAK_FRAMES) $(SOAK_SEED)
 
 bench: build
 	cmake --build $(BUILD) --target bench
