@@ -70,7 +70,12 @@ static void draw_indexed(const std::uint8_t* pixels, int w, int h, const ScreenP
         const PcColour c = pc_palette[i];
         lut[i] = makecol32(c.r * 255 / 63, c.g * 255 / 63, c.b * 255 / 63);
     }
-    clear_to_color(window_buffer, lut[0]);
+    // The border: the four strips around the picture, in palette index 0.
+    const int right = at.x + w * at.scale, bottom = at.y + h * at.scale;
+    rectfill(window_buffer, 0, 0, window_width - 1, at.y - 1, lut[0]);
+    rectfill(window_buffer, 0, bottom, window_width - 1, window_height - 1, lut[0]);
+    rectfill(window_buffer, 0, at.y, at.x - 1, bottom - 1, lut[0]);
+    rectfill(window_buffer, right, at.y, window_width - 1, bottom - 1, lut[0]);
     for (int y = 0; y < h; ++y) {
         auto* first = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale]) + at.x;
         const std::uint8_t* src = pixels + y * w;
