@@ -35,6 +35,9 @@ build: deps $(BUILD)/CMakeCache.txt
 build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The sanitizer build runs the unit and headless suites; the window tests,
+# which time real X servers, run in the normal build.
+
 # Starts the emulator on the free firmware, from the directory that holds its images.
 run: build
 	cd $(BUILD)/roms && ../mo6box $(ARGS)
@@ -44,7 +47,7 @@ build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "slow|window"
 	sh fuzz/run.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
 # Each libFuzzer target for FUZZ_SECONDS (default 30) over its seed corpus.
