@@ -10,3 +10,6 @@ extern DIALOG options_dialog[];
 extern DIALOG cassette_dialog_objects[];
 
 DIALOG* dialog_of(DialogId id);
+
+// The dialog of a headless run, driven by the --keys script's key presses.
+int headless_dialog(DialogId id);

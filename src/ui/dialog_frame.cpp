@@ -115,7 +115,7 @@ void present_with_pointer(const Picture& p, bool pointer)
 int library_run_dialog(DialogId id)
 {
     if (host.headless)
-        return -1;
+        return headless_dialog(id);
     DIALOG* dialog = dialog_of(id);
     shown = current_picture();
     BITMAP* surface = wrap(shown);

@@ -12,7 +12,8 @@ enum class DialogId : std::uint8_t { Main, Options, Cassette };
 // Runs a dialog as a pop-up: the keyboard buffer emptied, GUI colours 19 and
 // 20, the picture under the dialog put back when it closes. Returns the index
 // of the object that closed it, or -1 for Escape. A headless run has no
-// dialog: every dialog closes at once, as with Escape.
+// window: the dialog takes the shortcut keys of the --keys script instead,
+// and closes as with Escape when the script has nothing left.
 extern int (*run_dialog)(DialogId id);
 
 // The library's file chooser: path (size bytes, NUL-terminated) is where it

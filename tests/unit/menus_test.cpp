@@ -11,6 +11,7 @@
 #include "devices/sound.h"
 #include "dialog_script.h"
 #include "memory/pages.h"
+#include "platform/key_script.h"
 #include "support.h"
 #include "ui/menus.h"
 
@@ -203,24 +204,107 @@ TEST_F(Menus, QuitClosesTheTapeAndEndsWithStatusZero)
     EXPECT_EXIT(main_menu_action(main_quit), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(Menus, HeadlessRunsCloseEveryDialogAsEscape)
+// A headless run has no window: its dialogs take the shortcut keys of the
+// key script and close as with Escape when the script runs out. The null
+// host is in place and the library's dialogs are installed, so any call
+// into the library would crash the test.
+class HeadlessDialogs : public Menus {
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+        use_library_dialogs();
+        null_keys_release_all();
+        script("");
+    }
+    static void script(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(load_key_script_text(text, "script", error)) << error;
+    }
+};
+
+TEST_F(HeadlessDialogs, ShortcutsOfTheScriptActAsInTheWindow)
 {
-    // The null host is in place and the library's dialogs are installed:
-    // no window, so no library call; a menu request changes nothing.
-    use_library_dialogs();
-    frame_pacing = false;
-    sound_on = true;
-    cpu_state.PC = 0x4321;
-    redraw_pending = false;
+    struct Case {
+        const char* what;
+        const char* keys;
+        void (*menu)();
+        bool pacing, sound;  // after the menu, from pacing on and sound on
+    };
+    const Case cases[] = {
+        {"no script: Escape at once", "", options_menu, true, true},
+        {"d picks a donf, the script's end closes", "0 tap D\n", options_menu, false, true},
+        {"p, then e again", "0 tap P\n+2 tap E\n+2 tap ESC\n", options_menu, true, false},
+        {"shortcuts are letters whatever the case", "0 tap d\n+2 tap p\n", options_menu, false, false},
+        {"the main menu's disk button takes no d", "0 tap D\n+2 tap ESC\n", main_menu, true, true},
+        {"o leads to the options menu", "0 tap O\n+2 tap D\n+2 tap ESC\n", main_menu, false, true},
+        {"keys after Escape are left for the machine", "0 tap ESC\n+2 tap D\n", options_menu, true, true},
+    };
+    for (const Case& c : cases) {
+        frame_pacing = true;
+        sound_on = true;
+        null_keys_release_all();  // a case ending in Escape leaves it down
+        script(c.keys);
+        redraw_pending = false;
+        c.menu();
+        EXPECT_EQ(frame_pacing, c.pacing) << c.what;
+        EXPECT_EQ(sound_on, c.sound) << c.what;
+        EXPECT_TRUE(redraw_pending) << c.what;
+    }
+    EXPECT_EQ(key_script_pending(), 3) << "the last case's Escape release and its d are still to come";
+}
+
+TEST_F(HeadlessDialogs, TapeDialogRewindsAndTheChooserCancels)
+{
+    write_file(dir + "/t.k7", Image{0xA5});
+    insert_tape((dir + "/t.k7").c_str());
+    cpu_state.PC = 0xF3FE;
+    cassette_read_bit();  // the first bit of 0xA5 is spent
+    script("0 tap K\n+2 tap R\n");
     main_menu();
-    EXPECT_TRUE(redraw_pending);
-    options_menu();
-    EXPECT_FALSE(frame_pacing);
-    EXPECT_TRUE(sound_on);
-    EXPECT_EQ(cpu_state.PC, 0x4321u);
-    main_menu_action(main_tape);
-    main_menu_action(main_cartridge);
-    EXPECT_EQ(tape.file, nullptr);
+    int byte = 0;
+    for (int i = 0; i < 8; ++i) {
+        cpu_state.PC = 0xF3FE;
+        cassette_read_bit();
+        byte = byte << 1 | (cpu_state.A == 0xFF);
+    }
+    EXPECT_EQ(byte, 0xA5) << "rewound to the first bit";
+
+    script("0 tap K\n+2 tap L\n");  // no window, no chooser: cancelled
+    main_menu();
+    EXPECT_NE(tape.file, nullptr);
     char path[16] = ".";
     EXPECT_FALSE(choose_file("t", path, sizeof path, "K7"));
+}
+
+static void quit_by_script()
+{
+    std::string error;
+    load_key_script_text("0 tap Q\n", "script", error);
+    main_menu();
+}
+
+TEST_F(HeadlessDialogs, QEndsTheRunWithStatusZero)
+{
+    EXPECT_EXIT(quit_by_script(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HeadlessRun, EscapeThenQFromTheKeyScriptEndsWithStatusZero)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, {0x7E, 0xF0, 0x00})}});
+    const std::string dir = temp_dir();
+    struct Case {
+        const char* keys;
+        int status;  // 3: the 500 frames ran out, the menu did not quit
+    };
+    const Case cases[] = {{"10 tap ESC\n+5 tap Q\n", 0}, {"10 tap ESC\n+5 tap ESC\n", 3}, {"10 tap Q\n", 3}};
+    for (const Case& c : cases) {
+        write_file(dir + "/keys", std::string(c.keys));
+        // --exit-on with a value the program never stores: only QUITTER ends
+        // the run with status 0 before the frames run out.
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "500", "--keys",
+                                        dir + "/keys", "--exit-on", "2100=77"});
+        EXPECT_EQ(r.status, c.status) << c.keys << r.err;
+    }
 }
