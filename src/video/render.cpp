@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "memory/pages.h"
 #include "platform/surfaces.h"
@@ -138,23 +139,35 @@ static constexpr std::array<Mode, 256> mode_of = [] {
     return t;
 }();
 
-// A switch rather than a table of pointers, so every decoder is inlined into
-// the one store path.
-static inline Pixels decode(std::uint8_t mode, std::uint8_t f, std::uint8_t c)
+using ModeDecoder = Pixels (*)(std::uint8_t f, std::uint8_t c);
+template <ModeDecoder decoder>
+using Decoder = std::integral_constant<ModeDecoder, decoder>;
+
+// Calls body with the display mode's decoder as a type, so that a switch
+// rather than a call through a pointer picks it and every decoder is inlined
+// into the store path.
+template <typename Body>
+static inline void with_decoder(std::uint8_t mode, Body body)
 {
     switch (mode_of[mode]) {
-    case Mode::Bitmap4: return mode_bitmap_4(f, c);
-    case Mode::Page1: return mode_page_1(f, c);
-    case Mode::Page2: return mode_page_2(f, c);
-    case Mode::Overlay2: return mode_overlay_2(f, c);
-    case Mode::Columns80: return mode_80_columns_vga(f, c);
-    case Mode::Overlay4: return mode_overlay_4(f, c);
-    case Mode::Bitmap4Special: return mode_bitmap_4_special(f, c);
-    case Mode::Bitmap16: return mode_bitmap_16(f, c);
-    case Mode::Columns40: break;
+    case Mode::Bitmap4: return body(Decoder<mode_bitmap_4>{});
+    case Mode::Page1: return body(Decoder<mode_page_1>{});
+    case Mode::Page2: return body(Decoder<mode_page_2>{});
+    case Mode::Overlay2: return body(Decoder<mode_overlay_2>{});
+    case Mode::Columns80: return body(Decoder<mode_80_columns_vga>{});
+    case Mode::Overlay4: return body(Decoder<mode_overlay_4>{});
+    case Mode::Bitmap4Special: return body(Decoder<mode_bitmap_4_special>{});
+    case Mode::Bitmap16: return body(Decoder<mode_bitmap_16>{});
+    case Mode::Columns40: return body(Decoder<mode_40_columns>{});
     }
-    return mode_40_columns(f, c);
 }
+
+static std::uint8_t* vga_position(std::uint32_t index)
+{
+    return vga_surface.data() + (index / 40) * vga_width + 8 * (index % 40);
+}
+
+static std::uint8_t byte_of(cell c) { return static_cast<std::uint8_t>(c); }
 
 // The 640 x 480 screen exists only for the 80-column mode: 16 dots, all of
 // f then all of c, over the rectangle of its row.
@@ -173,16 +186,15 @@ void render_position(std::uint32_t index)
 {
     if (index >= screen_positions || screen_kind == ScreenKind::Text)
         return;
-    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0];
-    const auto f = static_cast<std::uint8_t>(bank[8192 + index]);
-    const auto c = static_cast<std::uint8_t>(bank[index]);
+    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + index;
     if (screen_kind == ScreenKind::Wide) {
-        render_wide(index, f, c);
+        render_wide(index, byte_of(bank[8192]), byte_of(bank[0]));
         return;
     }
-    const Pixels pixels = decode(display_mode, f, c);
-    const std::uint32_t y = index / 40, x = index % 40;
-    std::memcpy(vga_surface.data() + y * vga_width + 8 * x, &pixels, 8);
+    with_decoder(display_mode, [&](auto decode) {
+        const Pixels pixels = decode(byte_of(bank[8192]), byte_of(bank[0]));
+        std::memcpy(vga_position(index), &pixels, 8);
+    });
 }
 
 void render_pair(std::uint32_t index)
@@ -193,11 +205,9 @@ void render_pair(std::uint32_t index)
         return;
     }
     const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + index;
-    const std::uint8_t mode = display_mode;
-    const Pixels pixels[2] = {
-        decode(mode, static_cast<std::uint8_t>(bank[8192]), static_cast<std::uint8_t>(bank[0])),
-        decode(mode, static_cast<std::uint8_t>(bank[8193]), static_cast<std::uint8_t>(bank[1])),
-    };
-    const std::uint32_t y = index / 40, x = index % 40;
-    std::memcpy(vga_surface.data() + y * vga_width + 8 * x, pixels, 16);
+    with_decoder(display_mode, [&](auto decode) {
+        const Pixels pixels[2] = {decode(byte_of(bank[8192]), byte_of(bank[0])),
+                                  decode(byte_of(bank[8193]), byte_of(bank[1]))};
+        std::memcpy(vga_position(index), pixels, 16);
+    });
 }
