@@ -55,10 +55,14 @@ fuzz: build-fuzz
 	sh fuzz/run.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
 # An hour of machine time under the sanitizers with random keys, menus, tapes
-# and cartridges; prints the peak memory at frame 1000 and at the end.
+# and cartridges; prints the peak memory at frame 1000 and at the end. The
+# same run in the plain build follows: its memory figures are the program's
+# own, without the sanitizers' bookkeeping.
 SOAK_FRAMES ?= 180000
-soak: build-asan
+SOAK_SEED   ?= $(shell date +%s)
+soak: build build-asan
 	sh tests/soak/soak.sh $(ASAN_BUILD) $(SOAK_FRAMES) $(SOAK_SEED)
+	sh tests/soak/soak.sh $(BUILD) $(SOAK_FRAMES) $(SOAK_SEED)
 
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -13,8 +13,10 @@ for target in "$bin"/fuzz_*; do
   name=$(basename "$target" | sed 's/^fuzz_//')
   seeds="$top/fuzz/corpus/$name"
   corpus="$work/corpus/$name"
+  # Targets may write files (the I/O log, the debugger's saves under random
+  # names): run them in a scratch directory, emptied at every run.
+  rm -rf "$work/run-$name"
   mkdir -p "$corpus" "$seeds" "$work/crashes" "$work/run-$name"
-  # Targets may write files (the I/O log, loaded names): run them in a scratch directory.
   cd "$work/run-$name"
   if [ -d "$top/fuzz/regressions/$name" ] && [ -n "$(ls "$top/fuzz/regressions/$name")" ]; then
     "$target" "$top/fuzz/regressions/$name"/* > "$work/$name.regressions.log" 2>&1 || {

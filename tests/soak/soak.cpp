@@ -11,7 +11,6 @@
 //
 // Runs in the current directory: the debugger's memory manager saves into it,
 // and the I/O log lands there.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -106,8 +105,17 @@ std::string random_script(long frames)
         "msdump.bin\r2000\r20FF\r q", "mldump.bin\r3000\r q", "mjC000\r+++ q", "lnothing.s19\r  q",
         "x\x1b",
     };
-    std::string script;
-    for (long f = 10; f < frames;) {
+    // The first 1000 frames use every part once, so that the memory seen at
+    // frame 1000 already holds every surface and buffer the run can touch:
+    // each display mode (the 80-column one long enough for the wide
+    // screen), the debugger and its memory manager, the inserted demo tape.
+    std::string script =
+        "10 type MODES\n60 tap RETURN\n"
+        "100 tap SPACE\n140 tap SPACE\n180 tap SPACE\n220 tap SPACE\n260 tap SPACE\n"
+        "460 tap SPACE\n500 tap SPACE\n540 tap SPACE\n580 tap SPACE\n620 tap SPACE\n"
+        "660 tap SPACE\n700 console s d m\\t+ q\n700 tap F10\n"
+        "720 type BEEP\n760 tap RETURN\n800 type LOAD\n840 tap RETURN\n";
+    for (long f = 1000; f < frames;) {
         const std::string at = std::to_string(f);
         const int what = pick(100);
         if (what < 35) {
@@ -136,24 +144,25 @@ std::string random_script(long frames)
     return script;
 }
 
-long peak_rss_kb()
+// A field of /proc/self/status in kB: VmHWM (the peak resident size, exact
+// at any moment, unlike getrusage's) or VmRSS.
+long status_kb(const char* field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
 }
 
-long rss_kb()
-{
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
+long peak_rss_kb() { return status_kb("VmHWM"); }
+long rss_kb() { return status_kb("VmRSS"); }
 
 // A random mouse click now and then, while the frame loop has the mouse.
 void random_mouse()
@@ -202,6 +211,8 @@ int main(int argc, char** argv)
     build_tables();
     load_rom_images(rom_dir);
     patch_monitor();
+    // In the recorder from the start, as with --tape.
+    insert_tape((media_dir + "/demo.k7").c_str());
     frame_loop_start();
     long peak_at_1000 = 0, rss_at_1000 = 0;
     for (long n = 1; n <= frames; ++n) {
@@ -223,10 +234,10 @@ int main(int argc, char** argv)
                 key_script_pending());
     std::printf("soak: peak RSS %ld kB at frame 1000, %ld kB at the end (RSS %ld kB then %ld kB)\n",
                 peak_at_1000, peak_rss_kb(), rss_at_1000, rss_kb());
-    // A margin for pages touched late for the first time (a screen mode or a
-    // debugger screen first used after frame 1000); a leak of one allocation
-    // a frame is far beyond it over 180000 frames.
-    constexpr long margin_kb = 4096;
+    // A margin for the allocator's own bookkeeping (under the sanitizers,
+    // freed blocks wait in a quarantine before they are reused); a leak of
+    // one small allocation a frame is far beyond it over 180000 frames.
+    constexpr long margin_kb = 2048;
     if (frames > 1000 && growth > margin_kb) {
         std::printf("soak: FAILED, memory grew by %ld kB\n", growth);
         return 1;
