@@ -101,6 +101,11 @@ static void serve_request()
         host.remove_keyboard();
         text_screen();
         debugger_console();
+        // The debugger's own runs counted into frame_cycles. Carried whole, a
+        // run of a few seconds would leave minutes of frames with no
+        // instruction: the machine would look frozen. Only the overshoot
+        // within the frame is kept.
+        frame_cycles %= cycles_per_frame;
         host.install_keyboard();
         screen_setup();
         break;

@@ -11,6 +11,7 @@
 long frames_run = 0;
 
 static std::array<void (*)(), 16> exit_steps{};
+static bool output_failed = false;
 static int exit_step_count = 0;
 
 void add_exit_step(void (*step)())
@@ -24,13 +25,20 @@ static void dump_ram(const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", path.c_str());
+        report_output_failure();
         return;
     }
+    bool written = true;
     for (cell* bank : ram_bank)
         for (std::uint32_t i = 0; i < bank_cells; ++i)
-            std::fputc(static_cast<int>(bank[i] & 0xFF), f);
-    std::fclose(f);
+            written &= std::fputc(static_cast<int>(bank[i] & 0xFF), f) != EOF;
+    if (std::fclose(f) != 0 || !written) {
+        std::fprintf(stderr, "mo6box: cannot write %s\n", path.c_str());
+        report_output_failure();
+    }
 }
+
+void report_output_failure() { output_failed = true; }
 
 void end_program(int status)
 {
@@ -40,7 +48,7 @@ void end_program(int status)
         dump_ram(options.dump_ram);
     std::fflush(stdout);
     host.close();
-    std::exit(status);
+    std::exit(status == 0 && output_failed ? output_failure_status : status);
 }
 
 void frame_finished()

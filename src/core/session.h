@@ -11,6 +11,11 @@ void frame_finished();
 // closing the tape); steps run in the order they were added.
 void add_exit_step(void (*step)());
 
+// An exit step that could not write what the user asked for calls this: a
+// run that would have ended with status 0 ends with output_failure_status.
+void report_output_failure();
+constexpr int output_failure_status = 1;
+
 // Exit status of a headless run whose --exit-on value never came.
 constexpr int exit_on_timeout_status = 3;
 

@@ -1,6 +1,7 @@
 #include "devices/wav_writer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/session.h"
 #include "devices/sound.h"
@@ -8,6 +9,8 @@
 static std::FILE* wav_file = nullptr;
 static std::uint32_t wav_samples = 0;
 static int blocks_since_update = 0;
+static std::string wav_path;
+static bool wav_failed = false;  // a block could not be written: the file is short
 
 static void put16(std::uint8_t* p, std::uint32_t v)
 {
@@ -44,6 +47,8 @@ bool open_wav(const char* path)
         std::fprintf(stderr, "mo6box: cannot write %s\n", path);
         return false;
     }
+    wav_path = path;
+    wav_failed = false;
     wav_samples = 0;
     blocks_since_update = 0;
     write_header();
@@ -61,6 +66,8 @@ void write_wav_block(const std::uint8_t* samples, int count)
         return;
     if (std::fwrite(samples, 1, static_cast<std::size_t>(count), wav_file) == static_cast<std::size_t>(count))
         wav_samples += static_cast<std::uint32_t>(count);
+    else
+        wav_failed = true;
     // Keep the file playable if the run is cut short.
     if (++blocks_since_update == 50) {
         blocks_since_update = 0;
@@ -73,6 +80,9 @@ void close_wav()
     if (!wav_file)
         return;
     write_header();
-    std::fclose(wav_file);
+    if (std::fclose(wav_file) != 0 || wav_failed) {
+        std::fprintf(stderr, "mo6box: cannot write %s\n", wav_path.c_str());
+        report_output_failure();
+    }
     wav_file = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "memory/pages.h"
 #include "platform/host.h"
 #include "video/palette.h"
@@ -85,6 +86,8 @@ void print_screen_checksum()
 
 void write_screenshot()
 {
-    if (!write_png(options.screenshot.c_str(), picture_kind))
+    if (!write_png(options.screenshot.c_str(), picture_kind)) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", options.screenshot.c_str());
+        report_output_failure();
+    }
 }

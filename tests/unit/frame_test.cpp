@@ -222,6 +222,19 @@ TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
     EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
 }
 
+TEST(Frame, CyclesRunInTheDebuggerDoNotFreezeTheFollowingFrames)
+{
+    // INCA; BRA back: A counts the loop passes the frame runs.
+    machine_with({0x4C, 0x20, 0xFD});
+    menu_request = 3;
+    frame_cycles = 200 * cycles_per_frame + 100;  // as after a long run in the debugger
+    run_frame();
+    EXPECT_LT(frame_cycles, cycles_per_frame);
+    const std::uint32_t a_before = cpu_state.A;
+    run_frame();
+    EXPECT_NE(cpu_state.A, a_before) << "the frame after the debugger executed nothing";
+}
+
 TEST(Frame, WideSwitchComesThreeSecondsAfterTheModeAndOnlyThen)
 {
     machine_with({0x86, 0x2A, 0xB7, 0xA7, 0xDC, 0x20, 0xFE});  // LDA #$2A; STA $A7DC; BRA *
