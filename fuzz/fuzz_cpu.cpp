@@ -1,5 +1,6 @@
 // The processor on random memory: random bytes as program and data in every
-// bank, random registers, thousands of instructions per input. Whatever runs,
+// bank, random registers, thousands of instructions per input, with the frame
+// interrupt taken now and then as the frame loop takes it. Whatever runs,
 // nothing may crash and every register must stay within its width.
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.DP = data[12];
     unpack_cc(data[13]);
     const int steps = 1000 + (data[14] << 4);
+    // Byte 16: how often the interrupt line is looked at (never when 0).
+    const int irq_every = data[16] ? 16 + data[16] * 4 : 0;
     frame_cycles = 0;
     for (int n = 0; n < steps; ++n) {
+        if (irq_every && n % irq_every == 0) {
+            pack_cc();
+            if (!(c.CC & CC_I)) {
+                irq_entry();
+                pack_cc();
+                check((c.CC & (CC_E | CC_I)) == (CC_E | CC_I));
+            }
+        }
         execute_instruction();
         check(c.PC <= 0xFFFF && c.X <= 0xFFFF && c.Y <= 0xFFFF && c.U <= 0xFFFF && c.S <= 0xFFFF);
         check(c.A <= 0xFF && c.B <= 0xFF && c.DP <= 0xFF && c.effective_address <= 0xFFFF);
