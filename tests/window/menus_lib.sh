@@ -155,5 +155,16 @@ wait_exit() {
     STATUS=timeout
 }
 
-# A program left running when the test fails is ended with it.
-trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null' EXIT
+# A program still running when the test ends is ended with it, and waited
+# for: its exit needs the X server, which run_xvfb.sh stops next (a program
+# cut off from its server midway through its exit hangs for ever).
+end_program() {
+    [ -n "${PID:-}" ] || return 0
+    kill "$PID" 2>/dev/null
+    for _ in $(seq 1 50); do
+        kill -0 "$PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$PID" 2>/dev/null
+}
+trap end_program EXIT
