@@ -6,7 +6,8 @@ set -u
 mo6box=$(realpath "$1")
 work=$(mktemp -d)
 prog_pid=
-trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+trap 'stop_program $prog_pid; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 
 for d in $(seq 141 190); do
   [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue

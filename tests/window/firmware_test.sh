@@ -8,7 +8,8 @@ mo6box=$(realpath "$1")
 roms=$(dirname "$mo6box")/roms
 work=$2
 prog_pid=
-trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+trap 'stop_program $prog_pid' EXIT
 
 # The command of `make run`.
 (cd "$roms" && exec ../mo6box) </dev/null >"$work/out" 2>"$work/err" &

@@ -5,7 +5,9 @@
 set -u
 probe=$1 mo6box=$2 tool=$3
 work=$(mktemp -d)
-trap 'kill $probe_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+probe_pid= run_pid=
+trap 'stop_program $probe_pid $run_pid; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 
 for d in $(seq 90 140); do
   [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue

@@ -9,7 +9,8 @@ set -u
 mo6box=$(realpath "$1")
 work=$2
 prog_pid=
-trap '[ -n "$prog_pid" ] && kill $prog_pid 2>/dev/null' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+trap 'stop_program $prog_pid' EXIT
 fail=0
 problem() {
     echo "FAIL: $*"

@@ -23,4 +23,14 @@ export DISPLAY=":$(head -1 "$work/display")"
 # exit and what they still hold is reported as leaks of unknown modules. Our
 # own code's leaks are the unit tests' business.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-bash "$test_script" "$2" "$work"
+# The test runs in a process group of its own, so that whatever it leaves
+# running is ended (and waited for) while the server is still up.
+setsid bash "$test_script" "$2" "$work" &
+test_pid=$!
+wait $test_pid
+status=$?
+source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+for pid in $(pgrep -g "$test_pid" 2>/dev/null); do
+    stop_program "$pid"
+done
+exit $status
