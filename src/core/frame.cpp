@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "debugger/console.h"
+#include "devices/cassette.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
@@ -240,5 +241,9 @@ void frame_loop()
     for (;;) {
         run_frame();
         frame_finished();
+        if (host.quit_requested()) {
+            close_tape();
+            end_program(0);
+        }
     }
 }

@@ -61,6 +61,10 @@ struct Host {
     // Polled during the debugger's long runs: has Escape been pressed since?
     // Other keys typed meanwhile are dropped.
     bool (*console_escape_pressed)();
+
+    // The user closed the window: the program ends as through the main
+    // menu's quit, at the next frame end.
+    bool (*quit_requested)();
 };
 
 extern Host host;

@@ -3,6 +3,7 @@
 // atomics and queues that the program thread drains.
 #include <allegro.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "core/frame.h"
@@ -13,6 +14,11 @@
 #include "platform/key_script.h"
 
 static bool allegro_started = false;
+
+// The window's close button, reported on the library's own thread.
+static std::atomic<bool> close_pressed{false};
+static void on_close_button() { close_pressed = true; }
+static bool allegro_quit_requested() { return close_pressed; }
 
 static bool allegro_host_init()
 {
@@ -44,6 +50,7 @@ static void allegro_set_screen(ScreenKind kind)
         allegro_host_close();
         std::exit(1);
     }
+    set_close_button_callback(on_close_button);
 }
 
 static void allegro_tick() { timer_tick(); }
@@ -85,5 +92,6 @@ void use_allegro_host()
         .sound_position = allegro_sound_position,
         .console_read_key = allegro_console_read_key,
         .console_escape_pressed = allegro_console_escape_pressed,
+        .quit_requested = allegro_quit_requested,
     };
 }

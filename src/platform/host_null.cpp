@@ -91,5 +91,6 @@ void use_null_host()
         .sound_position = null_sound_position,
         .console_read_key = null_console_read_key,
         .console_escape_pressed = null_console_escape_pressed,
+        .quit_requested = [] { return false; },
     };
 }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs one window test on an Xvfb display of its own: the server picks a free
 # display number itself (-displayfd), so tests can run side by side.
-# Usage: run_xvfb.sh TEST.sh PROGRAM WORKDIR
+# Usage: run_xvfb.sh TEST.sh PROGRAM WORKDIR [MORE ARGUMENTS OF THE TEST]
 set -u
 test_script=$1
 work=$3
@@ -25,7 +25,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # The test runs in a process group of its own, so that whatever it leaves
 # running is ended (and waited for) while the server is still up.
-setsid bash "$test_script" "$2" "$work" &
+setsid bash "$test_script" "$2" "$work" "${@:4}" &
 test_pid=$!
 wait $test_pid
 status=$?
