@@ -43,16 +43,7 @@ void undefined_op() {}
 void irq_entry()
 {
     CpuState& c = cpu_state;
-    pack_cc();
-    unpack_cc(c.CC | CC_E);
-    push_word(c.S, c.PC);
-    push_word(c.S, c.U);
-    push_word(c.S, c.Y);
-    push_word(c.S, c.X);
-    push_byte(c.S, c.DP);
-    push_byte(c.S, c.B);
-    push_byte(c.S, c.A);
-    push_byte(c.S, c.CC);
+    stack_entire_state();
     c.PC = read_byte(0xFFF8) * 256u + read_byte(0xFFF9);
     unpack_cc(c.CC | CC_I);
     frame_cycles += 19;

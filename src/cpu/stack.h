@@ -29,3 +29,20 @@ inline std::uint32_t pull_word(std::uint32_t& sp)
     const std::uint32_t high = pull_byte(sp);
     return (high << 8) | pull_byte(sp);
 }
+
+// The entry shared by IRQ and SWI: E is set first, so that RTI will pull the
+// whole frame, then every register goes on S (PC first, CC last).
+inline void stack_entire_state()
+{
+    CpuState& c = cpu_state;
+    pack_cc();
+    unpack_cc(c.CC | CC_E);
+    push_word(c.S, c.PC);
+    push_word(c.S, c.U);
+    push_word(c.S, c.Y);
+    push_word(c.S, c.X);
+    push_byte(c.S, c.DP);
+    push_byte(c.S, c.B);
+    push_byte(c.S, c.A);
+    push_byte(c.S, c.CC);
+}

@@ -142,16 +142,7 @@ void clear_and_wait()
 void software_interrupt()
 {
     CpuState& c = cpu_state;
-    pack_cc();
-    unpack_cc(c.CC | CC_E);
-    push_word(c.S, c.PC);
-    push_word(c.S, c.U);
-    push_word(c.S, c.Y);
-    push_word(c.S, c.X);
-    push_byte(c.S, c.DP);
-    push_byte(c.S, c.B);
-    push_byte(c.S, c.A);
-    push_byte(c.S, c.CC);
+    stack_entire_state();
     unpack_cc(c.CC | CC_I | CC_F);
     c.PC = read_word(0xFFFA);
     frame_cycles += 19;
