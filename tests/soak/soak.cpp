@@ -219,12 +219,13 @@ int main(int argc, char** argv)
         random_mouse();
         run_frame();
         if (n == 1000 || n == frames || n % 20000 == 0) {
-            std::printf("soak: frame %ld: peak RSS %ld kB, RSS %ld kB\n", n, peak_rss_kb(), rss_kb());
+            const long peak = peak_rss_kb(), now = rss_kb();
+            if (n == 1000) {
+                peak_at_1000 = peak;
+                rss_at_1000 = now;
+            }
+            std::printf("soak: frame %ld: peak RSS %ld kB, RSS %ld kB\n", n, peak, now);
             std::fflush(stdout);
-        }
-        if (n == 1000) {
-            peak_at_1000 = peak_rss_kb();
-            rss_at_1000 = rss_kb();
         }
     }
     const long growth = peak_rss_kb() - peak_at_1000;
