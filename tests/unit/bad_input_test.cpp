@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "support.h"
@@ -137,7 +138,8 @@ TEST(BadInput, TapeAndCartridgeFlags)
     };
     const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
     for (const MediaCase& c : cases) {
-        const std::string path = c.file(temp_dir());
+        const std::string dir = temp_dir();
+        const std::string path = c.file(dir);
         const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "3", c.flag, path});
         EXPECT_EQ(r.status, c.status) << c.flag << " " << c.what;
         EXPECT_EQ(r.err.substr(0, std::string(c.error_start).size()), c.error_start) << c.flag << " " << c.what;
@@ -145,6 +147,8 @@ TEST(BadInput, TapeAndCartridgeFlags)
             EXPECT_EQ(r.err, "") << c.flag << " " << c.what;
         else
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.flag << " " << c.what << ": " << r.err;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);  // the 4 GB file with it
     }
 }
 

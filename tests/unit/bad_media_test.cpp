@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -62,6 +63,17 @@ Fixture missing()
 
 constexpr off_t four_gigabytes = off_t{4} << 30;
 
+// A directory of the row's own, removed with its files (the 4 GB ones too)
+// when the row is done.
+struct Scratch {
+    std::string dir = temp_dir();
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 // The next tape byte as the monitor routine receives it, bit by bit.
 int next_tape_byte()
 {
@@ -95,7 +107,8 @@ TEST(BadMedia, TapeImages)
     };
     for (const Case& c : cases) {
         fresh_machine();
-        const std::string dir = temp_dir();
+        const Scratch scratch;
+        const std::string& dir = scratch.dir;
         write_file(dir + "/old.k7", Image{0x0F, 0x0F});
         ASSERT_TRUE(insert_tape((dir + "/old.k7").c_str()));
         EXPECT_EQ(next_tape_byte(), 0x0F);
@@ -132,7 +145,8 @@ TEST(BadMedia, CartridgeImages)
         fresh_machine();
         for (std::uint32_t i = 0; i < bank_cells; ++i)
             cartridge_bank[i] = i < memo5_size ? 0x77 : 0x33;
-        EXPECT_EQ(load_memo5_file(c.file(temp_dir()).c_str()), c.loaded) << c.what;
+        const Scratch scratch;
+        EXPECT_EQ(load_memo5_file(c.file(scratch.dir).c_str()), c.loaded) << c.what;
         EXPECT_EQ(cartridge_bank[0], static_cast<cell>(c.first)) << c.what;
         EXPECT_EQ(cartridge_bank[memo5_size - 1], static_cast<cell>(c.last)) << c.what;
         if (std::string(c.what) == "one byte") {
@@ -190,8 +204,8 @@ TEST(BadMedia, RemapFiles)
         {"a directory", directory()},
     };
     for (const Case& c : cases) {
-        const std::string dir = temp_dir();
-        load_key_tables(c.file(dir).c_str());
+        const Scratch scratch;
+        load_key_tables(c.file(scratch.dir).c_str());
         auto keys = default_keys;
         if (c.index >= 0)
             keys[c.index] = static_cast<std::uint8_t>(c.code);
