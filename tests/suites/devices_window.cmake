@@ -6,13 +6,14 @@ target_link_libraries(input_probe PRIVATE mo6core)
 add_executable(window_tool ${CMAKE_CURRENT_SOURCE_DIR}/window/window_tool.cpp)
 
 add_test(NAME window_input
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/input_test.sh $<TARGET_FILE:input_probe>
-    $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/input_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_input $<TARGET_FILE:input_probe> $<TARGET_FILE:window_tool>)
 
 # With ALSA routed to a file for the sound test. The library's sound modules
 # keep buffers to the end and are unloaded before the leak check can name
 # them: leaks are checked by the headless runs, not by the window ones.
 add_test(NAME window_sound
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/sound_test.sh $<TARGET_FILE:mo6box> $<TARGET_FILE:window_tool>)
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/sound_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_sound $<TARGET_FILE:window_tool>)
 set_tests_properties(window_input window_sound PROPERTIES LABELS "window" TIMEOUT 120
   ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")

@@ -4,19 +4,10 @@
 # screen back, redrawn as it was.
 set -u
 mo6box=$(realpath "$1")
-work=$(mktemp -d)
-prog_pid=
+work=$2
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
-trap 'stop_program $prog_pid; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-
-for d in $(seq 141 190); do
-  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+prog_pid=
+trap 'stop_program $prog_pid' EXIT
 
 # ROM images: everything 0xFF but the monitor, which loops at F000 (BRA *)
 # with interrupts masked. The screen shows the RAM's start-up pattern.

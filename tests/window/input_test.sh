@@ -3,20 +3,10 @@
 # program itself on a monitor that waits for a key, a joystick line and a
 # mouse button.
 set -u
-probe=$1 mo6box=$2 tool=$3
-work=$(mktemp -d)
+mo6box=$1 work=$2 probe=$3 tool=$4
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
 probe_pid= run_pid=
-trap 'stop_program $probe_pid $run_pid; kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-
-for d in $(seq 90 140); do
-  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+trap 'stop_program $probe_pid $run_pid' EXIT
 
 fail=0
 run_probe() {  # layout, seconds, the xdotool steps as a function name, a key script

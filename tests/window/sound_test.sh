@@ -3,18 +3,7 @@
 # device routed to a WAV file (through ALSA's null device), playing a
 # monitor that toggles the buzzer at 250 Hz.
 set -u
-mo6box=$1 tool=$2
-work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-
-for d in $(seq 141 190); do
-  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-  Xvfb :$d -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 $xvfb_pid 2>/dev/null; then export DISPLAY=:$d; break; fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "no Xvfb display"; exit 1; }
+mo6box=$1 work=$2 tool=$3
 
 cat >"$work/alsa.conf" <<CONF
 pcm.!default {
