@@ -210,8 +210,16 @@ TEST_F(BadDebuggerInput, EndlessRunWithKeysTypedMeanwhile)
     // BRA * never reaches the u command's stop; keys other than Escape are
     // waiting. Each poll drops one, and the run ends with the last.
     poke(0x2000, {0x20, 0xFE});
+    // Counted polls: should the run ignore the keys again, it is cut off
+    // here and fails instead of hanging the tests.
+    static int polls;
+    static bool (*null_poll)();
+    polls = 0;
+    null_poll = host.console_escape_pressed;
+    host.console_escape_pressed = [] { return ++polls > 100 || null_poll(); };
     console_queue_text("uxyz");
     debugger_console();
+    EXPECT_EQ(polls, 4);  // x, y and z dropped, then the empty queue
     EXPECT_EQ(cpu_state.PC, 0x2000u);
     EXPECT_TRUE(console_queue_empty());
 }

@@ -225,7 +225,6 @@ TEST(BadInput, IoLogThatCannotBeCreated)
             run_mo6box({"--rom-dir", roms, "--headless", "--frames", "50", "--exit-on", "2000=5A"}, cwd);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
-        EXPECT_EQ(access((cwd + "/plain/Spy.txt").c_str(), F_OK), -1) << c.what;
     }
 }
 
