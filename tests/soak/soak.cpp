@@ -161,6 +161,17 @@ long status_kb(const char* field)
     return kb;
 }
 
+// Under the sanitizers the resident size also counts their own bookkeeping;
+// the bytes the program holds allocated say whether the program itself grows.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+long heap_kb()
+{
+    return __sanitizer_get_current_allocated_bytes
+               ? static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024)
+               : -1;
+}
+
 long peak_rss_kb() { return status_kb("VmHWM"); }
 long rss_kb() { return status_kb("VmRSS"); }
 
@@ -219,12 +230,16 @@ int main(int argc, char** argv)
         random_mouse();
         run_frame();
         if (n == 1000 || n == frames || n % 20000 == 0) {
-            const long peak = peak_rss_kb(), now = rss_kb();
+            const long peak = peak_rss_kb(), now = rss_kb(), heap = heap_kb();
             if (n == 1000) {
                 peak_at_1000 = peak;
                 rss_at_1000 = now;
             }
-            std::printf("soak: frame %ld: peak RSS %ld kB, RSS %ld kB\n", n, peak, now);
+            if (heap >= 0)
+                std::printf("soak: frame %ld: peak RSS %ld kB, RSS %ld kB, heap in use %ld kB\n", n, peak,
+                            now, heap);
+            else
+                std::printf("soak: frame %ld: peak RSS %ld kB, RSS %ld kB\n", n, peak, now);
             std::fflush(stdout);
         }
     }
