@@ -64,7 +64,6 @@ void rewind_tape()
 void cassette_action(int result)
 {
     if (result == cassette_play) {
-        set_default_path(tape_path, "./k7");
         if (choose_file("Choisissez votre K7", tape_path.data(), path_size, "K7"))
             insert_tape(tape_path.data());
     } else if (result == cassette_rewind) {
@@ -75,6 +74,9 @@ void cassette_action(int result)
 
 void cassette_dialog()
 {
+    // The chooser's start is fixed by what the directory holds when the
+    // dialog first opens, whichever button is chosen then.
+    set_default_path(tape_path, "./k7");
     cassette_action(run_dialog(DialogId::Cassette));
     redraw_pending = true;
 }

@@ -224,6 +224,22 @@ TEST_F(Cassette, ChooserStartsInK7WhenThatDirectoryExists)
     EXPECT_EQ(s.openings[0].start, "./k7/");
 }
 
+TEST_F(Cassette, ChooserStartIsFixedWhenTheDialogFirstOpens)
+{
+    InDirectory here(dir);
+    DialogScript s;
+    // ./k7 appears while the first dialog is open: the start stays the
+    // current directory, as found when the dialog first opened.
+    s.dialogs = {{DialogId::Cassette, cassette_rewind, [&] { mkdir((dir + "/k7").c_str(), 0755); }},
+                 {DialogId::Cassette, cassette_play}};
+    s.choices = {{false, ""}};
+    ScriptedDialogs guard(s);
+    cassette_dialog();
+    cassette_dialog();
+    ASSERT_EQ(s.openings.size(), 1u);
+    EXPECT_EQ(s.openings[0].start, ".");
+}
+
 TEST(TapeFlag, InsertsAtStartOrRefusesWithStatusTwo)
 {
     const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, {0x7E, 0xF0, 0x00})}});
