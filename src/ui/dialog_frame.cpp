@@ -153,7 +153,10 @@ int library_run_dialog(DialogId id)
     // times a second.
     std::uint32_t presented_tick = tick_count.load();
     int presented_x = mouse_x, presented_y = mouse_y;
-    while (update_dialog(player)) {
+    // The window's close button ends the program at the next frame end; a
+    // dialog open then closes as with Escape instead of holding it back.
+    bool closing = false;
+    while (!(closing = host.quit_requested()) && update_dialog(player)) {
         const std::uint32_t now = tick_count.load();
         if (now != presented_tick || mouse_x != presented_x || mouse_y != presented_y) {
             present_with_pointer(shown, pointer);
@@ -162,7 +165,8 @@ int library_run_dialog(DialogId id)
             presented_y = mouse_y;
         }
     }
-    const int result = shutdown_dialog(player);
+    const int closed_by = shutdown_dialog(player);
+    const int result = closing ? -1 : closed_by;
 
     if (under) {
         blit(under, surface, 0, 0, frame.x, frame.y, frame.w + 1, frame.h + 1);

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The window's close button ends the program as the main menu's quit does,
-# with status 0 (run_xvfb.sh gives it a display).
+# with status 0, also while a menu is open (run_xvfb.sh gives it a display).
 set -u
 mo6box=$(realpath "$1")
 work=$2
@@ -24,3 +24,15 @@ wait $pid
 status=$?
 [ $status = 0 ] || { echo "FAIL: status $status after closing the window"; cat "$work/err"; exit 1; }
 echo "close button: ok"
+
+# With the main menu open the close button ends the program all the same:
+# the menu closes as with Escape.
+. "$(dirname "$0")/menus_lib.sh"
+make_roms "$MONITOR" $MONITOR_LENGTH
+start
+key Escape
+wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+"$close" mo6box || fail "no window to close"
+wait_exit 10
+[ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the main menu"
+echo "close button over a menu: ok"
