@@ -32,9 +32,11 @@ static constexpr std::array<std::array<std::uint8_t, 5>, 2> default_joystick_key
 }};
 
 // One "%x" conversion as the C library reads it: leading white space, an
-// optional sign and 0x prefix, at least one hex digit. Out-of-range values
-// saturate instead of wrapping, so they stay outside every table.
-static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& value)
+// optional sign and 0x prefix, at least one hex digit. The value is kept
+// modulo 2^32, so a key code keeps the low bits it was written with; `fits`
+// is false past 32 bits, so such an index or slot stays outside every table
+// instead of wrapping into it.
+static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& value, bool& fits)
 {
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
         ++at;
@@ -49,25 +51,23 @@ static bool scan_hex(const std::string& text, std::size_t& at, std::uint32_t& va
         at += 2;
     if (!hex_at(at))
         return false;
-    std::uint64_t v = 0;
+    std::uint32_t v = 0;
+    fits = true;
     for (; hex_at(at); ++at) {
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
-        v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-        if (v > 0xFFFFFFFFu)
-            v = 0x100000000u;
+        fits = fits && v <= 0x0FFFFFFFu;
+        v = v * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
-    if (v > 0xFFFFFFFFu)
-        value = 0xFFFFFFFFu;
-    else
-        value = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(v))
-                         : static_cast<std::uint32_t>(v);
+    value = negative ? 0u - v : v;
     return true;
 }
 
 // "%x %x\n": two numbers, then any white space.
-static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& first, std::uint32_t& second)
+static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& first, bool& first_fits,
+                       std::uint32_t& second)
 {
-    if (!scan_hex(text, at, first) || !scan_hex(text, at, second))
+    bool second_fits = true;
+    if (!scan_hex(text, at, first, first_fits) || !scan_hex(text, at, second, second_fits))
         return false;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
         ++at;
@@ -104,7 +104,8 @@ void apply_remap_text(const std::string& text)
         if (c != 'K' && c != '1' && c != '2')
             continue;
         std::uint32_t first = 0, second = 0;
-        if (!scan_entry(text, at, first, second))
+        bool first_fits = true;
+        if (!scan_entry(text, at, first, first_fits, second) || !first_fits)
             continue;
         if (c == 'K') {
             if (first <= 0xFF)
