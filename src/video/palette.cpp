@@ -28,18 +28,29 @@ void reset_palette()
     palette_table = initial_palette_table;
 }
 
+// The debugger's text screen saved the PC palette into the table when it came
+// up, and the screen_setup that ends it loads the table back: a colour that a
+// program stepped in the debugger writes meanwhile must reach the table too,
+// or the picture would come back with the colours of before.
+static void set_shown_colour(int index, PcColour colour)
+{
+    set_pc_colour(index, colour);
+    if (screen_kind == ScreenKind::Text)
+        palette_table[index] = colour;
+}
+
 void set_colour(int n, std::uint32_t value)
 {
     const PcColour colour{level_table[value & 0x0F], level_table[(value >> 4) & 0x0F],
                           level_table[(value >> 8) & 0x0F]};
-    set_pc_colour(n + 1, colour);
+    set_shown_colour(n + 1, colour);
     if (n == border_colour)
-        set_pc_colour(0, colour);
+        set_shown_colour(0, colour);
 }
 
 void set_border(int n)
 {
-    set_pc_colour(0, get_pc_colour(n + 1));
+    set_shown_colour(0, get_pc_colour(n + 1));
     border_colour = static_cast<std::uint8_t>(n);
 }
 

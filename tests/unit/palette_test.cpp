@@ -106,3 +106,32 @@ TEST(Palette, ColoursSurviveTheTextScreenAndTheWideScreen)
     EXPECT_EQ(get_pc_colour(2), (PcColour{63, 0, 63}));
     EXPECT_EQ(get_pc_colour(3), grey);
 }
+
+// A program stepped in the debugger may program colours and the border while
+// the text screen is up; leaving the debugger must show them, not the
+// colours saved when it came up.
+TEST(Palette, ColoursWrittenUnderTheDebuggerShowWhenItLeaves)
+{
+    struct Case {
+        std::uint8_t mode;  // the display mode the debugger is entered from
+        PcColour border;    // index 0 once the screen is back
+    } cases[] = {
+        {0x00, {63, 0, 0}},
+        {mode_80_columns, {0, 0, 0}},  // the wide screen's border stays black
+    };
+    for (const Case& c : cases) {
+        fresh_palette();
+        display_mode = c.mode;
+        screen_setup();
+        text_screen();
+        write_colour(2, 0x0F, 0x00);  // red
+        io_write(0xA7DD, 0x02);
+        screen_setup();
+        EXPECT_EQ(get_pc_colour(3), (PcColour{63, 0, 0})) << "mode " << int(c.mode);
+        EXPECT_EQ(get_pc_colour(0), c.border) << "mode " << int(c.mode);
+        if (c.mode == mode_80_columns) {
+            io_write(0xA7DC, 0x00);  // back on the 320 x 200 screen: the border is colour 2
+            EXPECT_EQ(get_pc_colour(0), (PcColour{63, 0, 0}));
+        }
+    }
+}
