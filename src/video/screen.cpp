@@ -68,6 +68,10 @@ void set_display_mode(std::uint8_t value)
     if (screen_kind == ScreenKind::Wide) {
         save_palette_table(1, 16);
         show_vga();
+        // Entry 0 of the table is the border as it was when the wide screen
+        // came up, or the wide screen's black if the debugger was entered
+        // from it: the border colour is the live one.
+        set_pc_colour(0, get_pc_colour(border_colour + 1));
     } else {
         redraw_pending = true;
     }

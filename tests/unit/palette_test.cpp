@@ -135,3 +135,33 @@ TEST(Palette, ColoursWrittenUnderTheDebuggerShowWhenItLeaves)
         }
     }
 }
+
+// Index 0 is the border colour again once the wide screen gives way to the
+// 320 x 200 one, however the border changed while the wide screen was up.
+TEST(Palette, BorderComesBackWithTheNarrowScreen)
+{
+    struct Case {
+        const char* what;
+        bool border_on_wide;  // the border moves to colour 3 on the wide screen
+        bool debugger;        // the debugger is entered from the wide screen
+    } cases[] = {
+        {"border changed on the wide screen", true, false},
+        {"debugger entered from the wide screen", false, true},
+    };
+    for (const Case& c : cases) {
+        fresh_palette();
+        write_colour(5, 0xF0, 0x00);  // green
+        write_colour(3, 0x00, 0x0F);  // blue
+        io_write(0xA7DD, c.border_on_wide ? 0x05 : 0x03);
+        io_write(0xA7DC, mode_80_columns);
+        wide_switch();
+        if (c.border_on_wide)
+            io_write(0xA7DD, 0x03);
+        if (c.debugger) {
+            text_screen();
+            screen_setup();
+        }
+        io_write(0xA7DC, 0x00);
+        EXPECT_EQ(get_pc_colour(0), (PcColour{0, 0, 63})) << c.what;
+    }
+}
