@@ -5,6 +5,7 @@
 
 #include "core/frame.h"
 #include "devices/keyboard.h"
+#include "devices/mouse.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "platform/key_script.h"
@@ -185,6 +186,66 @@ TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
     null_key_press(0x01);
     keyboard_sample();
     EXPECT_EQ(menu_request, 1);
+}
+
+// The sampling keeps the lines it computed until the host reports a change.
+// Whatever the program writes to the ports and whatever the mouse does in
+// between, the ports must read as if every line were recomputed each time.
+TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
+{
+    const std::string path = temp_dir() + "/remap.key";
+    write_file(path, std::string("K 22 58\n1 4 b8\n"));  // F12; AltGr fires stick 0
+    load_key_tables(path.c_str());
+    const std::uint8_t codes[] = {0x31, 0x1E, 0x50, 0xD0, 0x48, 0xC8, 0x35, 0xB5, 0x4C, 0x4F,
+                                  0x1D, 0x9D, 0x4E, 0x58, 0x38, 0xB8, 0x2A, 0x39, 0x47, 0xC7};
+    const std::uint32_t registers[] = {0xA7C1, 0xA7C3, 0xA7CC, 0xA7CD, 0xA7CE, 0xA7CF};
+    auto down = [](std::uint8_t code) { return code != 0 && null_key_down(code); };
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        switch (next(6)) {
+        case 0:
+            null_key_press(codes[next(std::size(codes))]);
+            break;
+        case 1:
+            null_key_release(codes[next(std::size(codes))]);
+            break;
+        case 2:
+        case 3:
+            io_write(registers[next(std::size(registers))], static_cast<std::uint8_t>(next(256)));
+            break;
+        case 4: {
+            const int buttons = static_cast<int>(next(4));
+            null_mouse_event(next(2) ? mouse_left_down | mouse_right_down : mouse_left_up | mouse_right_up,
+                             buttons);
+            break;
+        }
+        default:
+            if (next(20) == 0)
+                mouse_reset();
+            break;
+        }
+        const std::uint8_t orb = system_pia.ORB;
+        keyboard_sample();
+        const bool selected_down = down(key_table[orb & 0x7E]);
+        ASSERT_EQ(system_pia.ORB, (orb & 0x7F) | (selected_down ? 0 : 0x80)) << step;
+        std::uint8_t a = 0, b = 0;
+        for (int n = 0; n < 4; ++n) {
+            a |= down(joystick_keys[0][n]) ? 0 : 1 << n;
+            a |= down(joystick_keys[1][n]) ? 0 : 0x10 << n;
+        }
+        b = static_cast<std::uint8_t>((down(joystick_keys[0][4]) ? 0 : 0x40) |
+                                      (down(joystick_keys[1][4]) ? 0 : 0x80));
+        ASSERT_EQ(game_pia.ORA, a & mouse_held_lines()) << step;
+        ASSERT_EQ(cell_of(0xA7CC), game_pia.ORA) << step;
+        ASSERT_EQ(game_pia.ORB, b) << step;
+        ASSERT_EQ(cell_of(0xA7CD), b) << step;
+        const auto v = static_cast<std::uint8_t>(next(256));
+        ASSERT_EQ(key_lookup(v), (v & 0x7F) | (down(key_table[v & 0x7E]) ? 0 : 0x80)) << step;
+    }
 }
 
 // remap.key files: which entries differ from the defaults afterwards.
