@@ -80,6 +80,10 @@ void set_display_mode(std::uint8_t value)
 void text_screen()
 {
     save_palette_table(0, 16);
+    // Index 0 of the wide screen is its black, not the border: the debugger
+    // may change the mode and come back to the 320 x 200 screen.
+    if (screen_kind == ScreenKind::Wide)
+        palette_table[0] = get_pc_colour(border_colour + 1);
     host.set_screen(ScreenKind::Text);
 }
 

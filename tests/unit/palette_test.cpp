@@ -144,9 +144,11 @@ TEST(Palette, BorderComesBackWithTheNarrowScreen)
         const char* what;
         bool border_on_wide;  // the border moves to colour 3 on the wide screen
         bool debugger;        // the debugger is entered from the wide screen
+        bool mode_in_debugger;  // and the mode changes under it
     } cases[] = {
-        {"border changed on the wide screen", true, false},
-        {"debugger entered from the wide screen", false, true},
+        {"border changed on the wide screen", true, false, false},
+        {"debugger entered from the wide screen", false, true, false},
+        {"80 columns left under the debugger", false, true, true},
     };
     for (const Case& c : cases) {
         fresh_palette();
@@ -159,6 +161,8 @@ TEST(Palette, BorderComesBackWithTheNarrowScreen)
             io_write(0xA7DD, 0x03);
         if (c.debugger) {
             text_screen();
+            if (c.mode_in_debugger)
+                io_write(0xA7DC, 0x00);
             screen_setup();
         }
         io_write(0xA7DC, 0x00);
