@@ -43,7 +43,7 @@ int main(int argc, char** argv)
             while (host.poll_mouse(flags, buttons))
                 std::printf("frame %ld mouse %d %d\n", frame, flags, buttons);
             std::fflush(stdout);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         host.end_frame();
     }

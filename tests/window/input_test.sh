@@ -32,11 +32,12 @@ us_steps() {
   xdotool keydown Up; sleep 0.2; xdotool keyup Up; sleep 0.2
   xdotool keydown KP_Divide; sleep 0.2; xdotool keyup KP_Divide; sleep 0.2
   xdotool keydown slash; sleep 0.2; xdotool keyup slash; sleep 0.2
-  xdotool key n; sleep 0.3                      # a tap: press and release at once
+  xdotool key n; sleep 0.3                      # taps: press and release at once
+  xdotool key n; sleep 0.3
   xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.2
   xdotool click 3; sleep 0.2
 }
-run_probe us 4 us_steps
+run_probe us 5 us_steps
 cat "$work/out" >"$work/us.log"
 expect 'down C8' "Up arrow is the E0 twin of 0x48"
 expect 'down 48' "Up arrow counts for 0x48"
@@ -49,11 +50,14 @@ expect 'mouse 8 2' "right button down"
 expect 'mouse 16 0' "right button up"
 # The slash on the main block is 0x35 alone: 0xB5 goes down exactly once.
 [ "$(grep -c 'down B5' "$work/out")" = 1 ] || { echo "FAIL: main slash set 0xB5"; fail=1; }
-# The tap of N: down for at least one whole frame after the one it came in.
-down=$(awk '/down 31/{print $2; exit}' "$work/out")
-up=$(awk '/up 31/{print $2; exit}' "$work/out")
-if [ -z "$down" ] || [ -z "$up" ] || [ $((up - down)) -lt 2 ]; then
-  echo "FAIL: tap of N seen from frame ${down:-?} to ${up:-?}"; fail=1
+# The taps of N: each down for at least one whole frame after the one it
+# came in. A tap that lands between the probe's last look in a frame and the
+# frame's end is first seen in the next frame, so it can show one frame
+# shorter; of two taps at least one shows the whole length.
+taps=$(awk '/down 31/{d=$2} /up 31/{if (d != "") print $2 - d; d=""}' "$work/out" | tr '\n' ' ')
+set -- $taps
+if [ $# -ne 2 ] || [ "$1" -lt 1 ] || [ "$2" -lt 1 ] || { [ "$1" -lt 2 ] && [ "$2" -lt 2 ]; }; then
+  echo "FAIL: taps of N seen for ${taps:-no} frames"; fail=1
 fi
 
 # A French layout: keys still count by position (the key labelled A there
