@@ -11,6 +11,7 @@
 #include "core/frame.h"
 #include "platform/allegro_window.h"
 #include "platform/console.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -188,12 +189,17 @@ void draw_console(BITMAP* target, int x, int y, int scale)
 
 // Waits for a key with the window shown: presenting keeps the console (and the
 // blinking cursor) on screen, and the emulated screen during the d command.
+// Once the window's close button is pressed every read is Escape: it backs
+// out of typed input, the memory manager and the console in turn, and the
+// frame loop then ends the program as it does outside the debugger.
 int allegro_console_read_key()
 {
     // Without the keyboard no key can come: back out rather than wait.
     if (!keyboard_driver)
         return KEY_ESC << 8 | key_escape;
     while (!keypressed()) {
+        if (host.quit_requested())
+            return KEY_ESC << 8 | key_escape;
         present_window();
         rest(20);
     }
@@ -202,7 +208,7 @@ int allegro_console_read_key()
 
 bool allegro_console_escape_pressed()
 {
-    if (!keyboard_driver)
+    if (!keyboard_driver || host.quit_requested())
         return true;
     // The window keeps showing the console as it was when the run started.
     static std::uint32_t presented_tick = 0;

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The window's close button ends the program as the main menu's quit does,
-# with status 0, also while a menu is open (run_xvfb.sh gives it a display).
+# with status 0, also while a menu or the debugger is open (run_xvfb.sh gives
+# it a display).
 set -u
 mo6box=$(realpath "$1")
 work=$2
@@ -36,3 +37,15 @@ wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
 wait_exit 10
 [ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the main menu"
 echo "close button over a menu: ok"
+
+# In the debugger, with the memory manager waiting for a file name: every
+# level backs out as with Escape, and the program ends.
+start
+key F10
+wait_change "$WORK/console.png" "$WORK/start.png" || fail "no debugger console"
+key m
+key l
+"$close" mo6box || fail "no window to close"
+wait_exit 10
+[ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the debugger"
+echo "close button over the debugger: ok"
