@@ -238,6 +238,9 @@ void frame_loop_start()
 void frame_loop()
 {
     frame_loop_start();
+    // frame_finished ends the run after a frame; a run of no frames ends here.
+    if (options.frames == 0)
+        end_program(options.exit_on ? exit_on_timeout_status : 0);
     for (;;) {
         run_frame();
         frame_finished();

@@ -130,3 +130,27 @@ TEST(MachineRun, BenchPrintsItsFiguresAndAnUnwritableScreenshotIsReported)
     EXPECT_NE(r.out.find(" emulated MHz\n"), std::string::npos);
     EXPECT_NE(r.err.find("cannot write " + dir + "/no/such/dir/shot.png"), std::string::npos) << r.err;
 }
+
+TEST(MachineRun, FramesFlagRunsExactlyThatManyFrames)
+{
+    // Counts frames in 0x5000 (RAM bank 1, byte 16384 + 0x3000 of the dump),
+    // one each time the raster enters the visible area.
+    const Image counter = {
+        0xB6, 0xA7, 0xE7,  // F000 LDA $A7E7
+        0x2A, 0xFB,        //      BPL $F000
+        0x7C, 0x50, 0x00,  //      INC $5000
+        0xB6, 0xA7, 0xE7,  // F008 LDA $A7E7
+        0x2B, 0xFB,        //      BMI $F008
+        0x20, 0xF1,        //      BRA $F000
+    };
+    const std::string dir = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, counter)}});
+    for (int frames : {0, 1, 3}) {
+        const std::string ram = temp_dir() + "/ram";
+        const RunResult r =
+            run_mo6box({"--rom-dir", dir, "--headless", "--frames", std::to_string(frames), "--dump-ram", ram});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string dump = read_file(ram);
+        ASSERT_EQ(dump.size(), 131072u);
+        EXPECT_EQ(static_cast<std::uint8_t>(dump[16384 + 0x3000]), 0xAA + frames) << frames << " frames";
+    }
+}
