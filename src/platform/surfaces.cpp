@@ -34,6 +34,9 @@ bool write_png(const char* path, ScreenKind kind)
     std::FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;
+    // Made before setjmp: a write error longjmps back there from inside
+    // png_write_row, and jumping over its destructor would leak the row.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -45,7 +48,6 @@ bool write_png(const char* path, ScreenKind kind)
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const PcColour c = pc_palette[pixels[y * w + x]];

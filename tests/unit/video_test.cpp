@@ -175,3 +175,17 @@ TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
     EXPECT_TRUE(redraw_pending);
     EXPECT_EQ(io_page[0x7DC], 0x7Bu);
 }
+
+// A full disk shows only part-way through the picture, when libpng flushes a
+// row; the failure must come back as false with nothing left behind.
+TEST(Video, ScreenshotOnAFullDiskIsReportedAsFailed)
+{
+    fresh_screen();
+    // A picture that does not compress, so that rows reach the disk early.
+    std::uint32_t noise = 1;
+    for (auto* surface : {vga_surface.data(), wide_surface.data()})
+        for (int i = 0; i < vga_width * vga_height; ++i)
+            surface[i] = static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
+    EXPECT_FALSE(write_png("/dev/full", ScreenKind::Vga));
+    EXPECT_FALSE(write_png("/dev/full", ScreenKind::Wide));
+}
