@@ -25,7 +25,7 @@ void start_sound()
     bool file = false;
     if (!options.wav.empty()) {
         if (!open_wav(options.wav.c_str()))
-            end_program(2);
+            end_program(output_failure_status);
         file = true;
     }
     sound_on = voice || file;

@@ -107,7 +107,7 @@ TEST(SoundRun, UnwritableWavIsAnError)
     const std::string dir = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, {0x20, 0xFE})}});
     const RunResult r =
         run_mo6box({"--rom-dir", dir, "--headless", "--frames", "4", "--wav", dir + "/no/such/dir/x.wav"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);  // as for every output that cannot be written
     EXPECT_NE(r.err.find("cannot write " + dir + "/no/such/dir/x.wav"), std::string::npos) << r.err;
 }
 
