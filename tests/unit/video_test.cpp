@@ -189,3 +189,17 @@ TEST(Video, ScreenshotOnAFullDiskIsReportedAsFailed)
     EXPECT_FALSE(write_png("/dev/full", ScreenKind::Vga));
     EXPECT_FALSE(write_png("/dev/full", ScreenKind::Wide));
 }
+
+TEST(Video, WindowStoresDrawOnlyWhenTheWindowShowsTheDisplayedBank)
+{
+    fresh_screen();
+    io_write(0xA7DD, 0x40);  // bank 1 displayed
+    io_write(0xA7E5, 0x01);
+    ram_bank[1][0x123] = 0x50;  // fg 5, bg 0
+    store_byte(0x8123, 0xFF);   // form plane, position 0x123
+    EXPECT_EQ(vga_pixels(0x123), std::vector<int>(8, 6));
+    io_write(0xA7E5, 0x02);
+    store_byte(0x8123, 0x00);  // bank 2 is not on the screen: memory only
+    EXPECT_EQ(ram_bank[2][8192 + 0x123], 0x00u);
+    EXPECT_EQ(vga_pixels(0x123), std::vector<int>(8, 6));
+}
