@@ -24,19 +24,26 @@ static void put32(std::uint8_t* p, std::uint32_t v)
     put16(p + 2, v >> 16);
 }
 
-// RIFF header of a PCM file holding `samples` 8-bit mono samples.
-static void write_header()
+// RIFF header of a PCM file holding `samples` 8-bit mono samples, written
+// over the start of the file. A pipe or FIFO cannot go back: it keeps the
+// header it was opened with, whose sizes say "until the end of the stream",
+// rather than taking fresh headers amid the samples.
+static bool wav_streaming = false;
+
+static void write_header(bool rewind)
 {
+    if (rewind && (wav_streaming || std::fseek(wav_file, 0, SEEK_SET) != 0))
+        return;
     std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
                           ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
                           0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
-    put32(h + 4, 36 + wav_samples);
+    put32(h + 4, wav_streaming ? 0xFFFFFFFFu : 36 + wav_samples);
     put32(h + 24, sound_rate);
     put32(h + 28, sound_rate);  // bytes per second: one byte per sample
-    put32(h + 40, wav_samples);
-    std::fseek(wav_file, 0, SEEK_SET);
+    put32(h + 40, wav_streaming ? 0xFFFFFFFFu : wav_samples);
     std::fwrite(h, 1, sizeof h, wav_file);
-    std::fseek(wav_file, 0, SEEK_END);
+    if (rewind)
+        std::fseek(wav_file, 0, SEEK_END);
 }
 
 bool open_wav(const char* path)
@@ -51,7 +58,8 @@ bool open_wav(const char* path)
     wav_failed = false;
     wav_samples = 0;
     blocks_since_update = 0;
-    write_header();
+    wav_streaming = std::fseek(wav_file, 0, SEEK_SET) != 0;
+    write_header(false);
     static bool registered = false;
     if (!registered) {
         add_exit_step(close_wav);
@@ -71,7 +79,7 @@ void write_wav_block(const std::uint8_t* samples, int count)
     // Keep the file playable if the run is cut short.
     if (++blocks_since_update == 50) {
         blocks_since_update = 0;
-        write_header();
+        write_header(true);
     }
 }
 
@@ -79,7 +87,7 @@ void close_wav()
 {
     if (!wav_file)
         return;
-    write_header();
+    write_header(true);
     if (std::fclose(wav_file) != 0 || wav_failed) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", wav_path.c_str());
         report_output_failure();

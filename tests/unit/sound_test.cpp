@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <thread>
 #include <vector>
 
 #include "core/options.h"
@@ -202,6 +205,42 @@ TEST_F(Sound, WavHeaderKeepsUpWhileTheRunGoesOn)
     EXPECT_EQ(data_size, 50u * 200u);
     close_wav();
     EXPECT_EQ(read_file(path).size(), 44u + 60u * 200u);
+}
+
+// A FIFO (a player reading the sound as it comes) cannot be rewound: the
+// header goes out once, and the sizes stay as they were first written
+// instead of fresh headers landing in the middle of the samples.
+TEST_F(Sound, WavToAPipeIsOneHeaderThenTheSamples)
+{
+    const std::string path = temp_dir() + "/player";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string heard;
+    std::thread player([&] {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in)
+            return;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            heard.append(chunk, n);
+        std::fclose(in);
+    });
+    const bool opened = open_wav(path.c_str());
+    if (!opened) {
+        if (std::FILE* unblock = std::fopen(path.c_str(), "wb"))
+            std::fclose(unblock);
+        player.join();
+    }
+    ASSERT_TRUE(opened);
+    std::array<std::uint8_t, 200> block{};
+    block.fill(0x55);
+    for (int i = 0; i < 120; ++i)
+        write_wav_block(block.data(), 200);
+    close_wav();
+    player.join();
+    ASSERT_EQ(heard.size(), 44u + 120u * 200u);
+    EXPECT_EQ(heard.substr(0, 4), "RIFF");
+    EXPECT_EQ(heard.substr(40, 4), std::string(4, '\xFF'));  // data: until the stream ends
+    EXPECT_EQ(heard.find_first_not_of('\x55', 44), std::string::npos);
 }
 
 }  // namespace
