@@ -94,15 +94,19 @@ static void show_pass()
     }
 }
 
-// The prompt of b and p. Input without a digit keeps the previous value.
-static void read_hex_value(std::int32_t& value)
+// The prompt of b and p. Input without a digit keeps the previous value;
+// Escape cancels the command (false).
+static bool read_hex_value(std::int32_t& value)
 {
     console_goto(1, 20);
     console_print("Enter HEX Value :");
     console_read_hex(value);
+    if (console_input_abandoned())
+        return false;
     console_goto(1, 21);
     console_print("Val is : %4X < OK >", static_cast<unsigned>(value));
     console_read_key();
+    return true;
 }
 
 static void show_io_registers()
@@ -129,6 +133,8 @@ static void load_s19_command()
     console_goto(1, 20);
     console_print("Enter filename ;");
     console_read_word(s19_file_name, sizeof s19_file_name);
+    if (console_input_abandoned())
+        return;
     console_goto(1, 21);
     console_print("File is : %s < OK >", s19_file_name);
     console_read_key();
@@ -151,7 +157,8 @@ void debugger_console()
             run_from_console(cpu_state.PC);
             break;
         case 'b': case 'B':
-            read_hex_value(hex_value);
+            if (!read_hex_value(hex_value))
+                break;
             // PC is 16 bits: a value typed with a sign or beyond FFFF
             // names the address of its low 16 bits.
             run_from_console(static_cast<std::uint32_t>(hex_value) & 0xFFFF);
@@ -173,8 +180,8 @@ void debugger_console()
             load_s19_command();
             break;
         case 'p': case 'P':
-            read_hex_value(hex_value);
-            cpu_state.PC = static_cast<std::uint32_t>(hex_value) & 0xFFFF;
+            if (read_hex_value(hex_value))
+                cpu_state.PC = static_cast<std::uint32_t>(hex_value) & 0xFFFF;
             break;
         case 'q': case 'Q': case key_escape:
             return;

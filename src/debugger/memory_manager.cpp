@@ -172,9 +172,11 @@ void jump()
     print_at(4, 18, "Enter new address: ");
     std::uint32_t address = disasm_cursor;
     read_address(address);
-    disasm_cursor = static_cast<std::uint16_t>(address);
     colours(WHITE, BLACK);
     blank(4, 40, 18, 18);
+    if (console_input_abandoned())
+        return;
+    disasm_cursor = static_cast<std::uint16_t>(address);
     current_field = scroll_field;
     redraw_markers();
     scroll_windows();
@@ -185,8 +187,12 @@ void load_portion()
     colours(WHITE, BLACK);
     print_at(4, 18, "Enter file name: ");
     read_name(load_name);
+    if (console_input_abandoned())
+        return blank(4, 40, 18, 21);
     print_at(4, 19, "Enter address (from): ");
     read_address(from_address);
+    if (console_input_abandoned())
+        return blank(4, 40, 18, 21);
     std::FILE* f = std::fopen(load_name, "rb");
     if (!f) {
         print_at(4, 20, "Error !!!");
@@ -209,11 +215,18 @@ void save_portion()
 {
     colours(WHITE, BLACK);
     print_at(4, 18, "Enter file name: ");
+    // Escape at any prompt cancels the save before the file is touched.
     read_name(save_name);
+    if (console_input_abandoned())
+        return blank(4, 40, 18, 22);
     print_at(4, 19, "Enter address (from): ");
     read_address(from_address);
+    if (console_input_abandoned())
+        return blank(4, 40, 18, 22);
     print_at(4, 20, "Enter address (to): ");
     read_address(to_address);
+    if (console_input_abandoned())
+        return blank(4, 40, 18, 22);
     std::FILE* f = std::fopen(save_name, "wb");
     if (!f) {
         print_at(4, 21, "Error !!!");

@@ -145,17 +145,23 @@ bool console_take_queued_escape()
 // The line editor under both kinds of input. `accept` says whether a
 // character may join the text typed so far; the text never exceeds `size` - 1
 // characters. Returns false when the input was abandoned with Escape.
+static bool abandoned = false;
+
+bool console_input_abandoned() { return abandoned; }
+
 template <typename Accept>
 static bool read_line(char* text, std::size_t size, Accept accept)
 {
     std::size_t length = 0;
     text[0] = 0;
+    abandoned = false;
     for (;;) {
         const int ch = key_ascii(console_read_key());
         if (ch == key_enter || ch == '\n')
             return true;
         if (ch == key_escape) {
             text[0] = 0;
+            abandoned = true;
             return false;
         }
         if (ch == key_backspace) {

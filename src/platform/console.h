@@ -58,6 +58,9 @@ constexpr int key_backspace = 8, key_tab = 9, key_enter = 13, key_escape = 27;
 // characters: typing stops there, the buffer is never overrun.
 bool console_read_hex(std::int32_t& value, int max_digits = 8);
 void console_read_word(char* buffer, std::size_t size);
+// True when the last hex or word input ended with Escape: the command that
+// asked for it is cancelled, not run with older values.
+bool console_input_abandoned();
 
 // Keys waiting for the console in headless runs and tests (the null host's
 // console_read_key takes them from here), in the form console_read_key gives.

@@ -162,7 +162,7 @@ TEST_F(BadDebuggerInput, MemoryPortionFiles)
         const char* what;
         std::function<void()> files;  // made in the current directory
         std::string keys;             // typed in the memory manager, then space and q
-        const char* message;          // the line above "<space> to resume"
+        const char* message;          // the line above "<space> to resume"; nullptr: cancelled, none
         std::map<std::uint32_t, std::uint8_t> cells;
     };
     const Case cases[] = {
@@ -180,7 +180,12 @@ TEST_F(BadDebuggerInput, MemoryPortionFiles)
         {"save under a regular file", [] { write_file("plain", Image{1}); }, "splain/x\r2000\r2001\r",
          "Error !!!", {{0x2000, 0x11}}},
         {"save with an empty name", [] {}, "s\r2000\r2001\r", "Error !!!", {{0x2000, 0x11}}},
-        {"name abandoned with Escape", [] {}, "l\x1b" "2000\r", "Error !!!", {{0x2000, 0x11}}},
+        {"load cancelled with Escape at the name", [] { write_file("f", Image{0x42}); }, "lf\x1b", nullptr,
+         {{0x2000, 0x11}}},
+        {"load cancelled with Escape at the address", [] { write_file("f", Image{0x42}); },
+         "lf\r20\x1b", nullptr, {{0x2000, 0x11}, {0x0000, 0x11}}},
+        {"save cancelled with Escape at the last address", [] { write_file("keep", Image{7, 7}); },
+         "skeep\r2000\r20\x1b", nullptr, {{0x2000, 0x11}}},
     };
     for (const Case& c : cases) {
         fresh();
@@ -195,12 +200,20 @@ TEST_F(BadDebuggerInput, MemoryPortionFiles)
         std::string shown;
         for (const std::string& row : message_rows)
             shown += row + "\n";
-        EXPECT_NE(shown.find(std::string(c.message) + "\n"), std::string::npos) << c.what << ":\n" << shown;
+        if (c.message) {
+            EXPECT_NE(shown.find(std::string(c.message) + "\n"), std::string::npos) << c.what << ":\n" << shown;
+        } else {
+            EXPECT_EQ(shown.find("Error !!!"), std::string::npos) << c.what << ":\n" << shown;
+            EXPECT_EQ(shown.find("Completed"), std::string::npos) << c.what << ":\n" << shown;
+        }
         for (auto [address, value] : c.cells)
             EXPECT_EQ(cell_at(address), value) << c.what << " at " << std::hex << address;
         EXPECT_TRUE(cursor_on_screen()) << c.what;
         if (std::string(c.what).find("saves") != std::string::npos) {
             EXPECT_EQ(read_file(std::string(15, 'b')), "\x11") << c.what;
+        }
+        if (std::string(c.what).find("save cancelled") != std::string::npos) {
+            EXPECT_EQ(read_file("keep"), "\x07\x07") << c.what << ": the file was touched";
         }
     }
 }

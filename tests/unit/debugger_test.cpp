@@ -225,6 +225,18 @@ TEST_F(DebuggerTest, SetPcThenListFromIt)
     EXPECT_EQ(cpu_state.PC, 0x1234u);
 }
 
+TEST_F(DebuggerTest, EscapeAtAPromptCancelsTheCommand)
+{
+    // LDA #1; LDA #2; BRA *: a b run to the previous value would execute them
+    poke(0x2000, {0x86, 0x01, 0x86, 0x02, 0x20, 0xFE});
+    run("p1234\r p20\x1b b2002\x1b l\x1b");
+    EXPECT_EQ(cpu_state.PC, 0x1234u);  // the second p changed nothing
+    EXPECT_EQ(cpu_state.A, 0u);        // the b ran nothing
+    EXPECT_EQ(frame_cycles, 0u);
+    for (const Screen& shown : screens)
+        EXPECT_EQ(shown[20].find("File is"), std::string::npos);  // the l stopped at its prompt
+}
+
 TEST_F(DebuggerTest, SignedValueNamesItsLow16Bits)
 {
     run("p-1\r ");
