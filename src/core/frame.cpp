@@ -90,16 +90,19 @@ static void run_rendering_lines(std::uint32_t& line_target)
 }
 
 // Menus and the debugger run between frames, with no instruction executing.
+// The machine's keyboard is handed over for the time they run: keys typed in a
+// dialog or the console, and keys still held when it closes, never reach the
+// emulated keyboard.
 static void serve_request()
 {
     silence_sound();
     mouse_detach();
+    host.remove_keyboard();
     switch (menu_request) {
     case 2:
         options_menu();
         break;
     case 3:
-        host.remove_keyboard();
         text_screen();
         debugger_console();
         // The debugger's own runs counted into frame_cycles. Carried whole, a
@@ -107,13 +110,13 @@ static void serve_request()
         // instruction: the machine would look frozen. Only the overshoot
         // within the frame is kept.
         frame_cycles %= cycles_per_frame;
-        host.install_keyboard();
         screen_setup();
         break;
     default:
         main_menu();
         break;
     }
+    host.install_keyboard();
     menu_request = 0;
 }
 

@@ -14,8 +14,9 @@
 
 // PC key code of every KEY_* code: the set-1 scan code of the key at that
 // position, 0x80 + code for the E0-prefixed keys, 0 for none.
-static constexpr std::array<std::uint8_t, KEY_MAX> pc_code_of = [] {
-    std::array<std::uint8_t, KEY_MAX> t{};
+// Indexed by (scancode & 0x7F), so it covers all 128 values.
+static constexpr std::array<std::uint8_t, 128> pc_code_of = [] {
+    std::array<std::uint8_t, 128> t{};
     constexpr std::uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
@@ -148,6 +149,10 @@ static void bind_key_positions()
 // up to which a press keeps the key down even if it was already let go.
 static std::array<std::atomic<bool>, 256> held{};
 static std::array<std::atomic<std::uint32_t>, 256> latched_until{};
+// Keys already down when the machine got the keyboard back (a shortcut or
+// Enter held as a dialog closed): they count as up until released, and the
+// library's repeated presses of them are not new presses.
+static std::array<std::atomic<bool>, 256> held_over{};
 static std::atomic<std::uint32_t> frames{0};
 static std::atomic<bool> feeding{false};
 // Moves with every key or button change, and once a frame for the latches.
@@ -170,8 +175,13 @@ static void clear_keys()
     const std::uint32_t now = frames.load();
     for (int i = 0; i < 256; ++i) {
         held[i] = false;
+        held_over[i] = false;
         latched_until[i] = now;
     }
+    if (keyboard_driver)
+        for (int k = 1; k < KEY_MAX; ++k)
+            if (key[k] && pc_code_of[k])
+                held_over[pc_code_of[k]] = true;
     ++changes;
 }
 
@@ -182,9 +192,12 @@ static void key_event(int scancode)
         return;
     if (scancode & 0x80) {
         held[code] = false;
+        held_over[code] = false;
         ++changes;
         return;
     }
+    if (held_over[code])
+        return;
     // The library repeats presses of a held key: only the first counts.
     if (held[code].exchange(true))
         return;

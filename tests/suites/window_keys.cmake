@@ -1,0 +1,6 @@
+# Keys held over from a menu do not reach the machine (window_tool comes from
+# devices_window.cmake).
+add_test(NAME window_held_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/held_keys_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_held_keys $<TARGET_FILE:window_tool>)
+set_tests_properties(window_held_keys PROPERTIES LABELS "window" TIMEOUT 90 SKIP_RETURN_CODE 77)
