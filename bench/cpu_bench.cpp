@@ -7,9 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "core/frame.h"
 #include "core/startup.h"
@@ -17,10 +14,10 @@
 #include "cpu/execute.h"
 #include "memory/pages.h"
 #include "platform/host.h"
+#include "workload.h"
 
 namespace {
 
-constexpr std::uint32_t load_address = 0x1000;
 constexpr std::uint32_t outer_loop = 0x1015;
 constexpr std::uint32_t pass_cycles = 7623;
 constexpr std::uint32_t pass_instructions = 1641;
@@ -62,24 +59,8 @@ Run timed_run()
 
 int main(int argc, char** argv)
 {
-    const char* path = argc > 1 ? argv[1] : "bench/workload.bin";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in || program.empty() || program.size() > 0x1000) {
-        std::fprintf(stderr, "cpu_bench: cannot read the workload %s\n", path);
+    if (!load_workload(argc > 1 ? argv[1] : "bench/workload.bin", "cpu_bench"))
         return 1;
-    }
-
-    use_null_host();
-    allocate_banks(false);
-    build_tables();
-    // The workload touches RAM only; with no page flagged as screen memory
-    // its stores take store_byte's plain RAM path and the figure is the
-    // processor's alone, not the renderer's.
-    video_page_flag.fill(false);
-    for (std::size_t i = 0; i < program.size(); ++i)
-        cell_at(load_address + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(program[i]);
-    cpu_state.PC = load_address;
 
     std::uint32_t instructions = 0;
     if (!run_to(outer_loop, 100000, instructions)) {

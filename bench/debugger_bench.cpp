@@ -6,9 +6,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "core/frame.h"
 #include "core/startup.h"
@@ -17,10 +14,10 @@
 #include "debugger/console.h"
 #include "memory/pages.h"
 #include "platform/host.h"
+#include "workload.h"
 
 namespace {
 
-constexpr std::uint32_t load_address = 0x1000;
 constexpr std::uint32_t never_reached = 0xE000;  // the workload stays below 0x1100
 constexpr std::uint64_t polls_per_run = 25'000;  // 102.4 million instructions
 constexpr int runs = 5;
@@ -73,21 +70,9 @@ double median(std::array<double, runs> v)
 
 int main(int argc, char** argv)
 {
-    const char* path = argc > 1 ? argv[1] : "bench/workload.bin";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in || program.empty() || program.size() > 0x1000) {
-        std::fprintf(stderr, "debugger_bench: cannot read the workload %s\n", path);
+    if (!load_workload(argc > 1 ? argv[1] : "bench/workload.bin", "debugger_bench"))
         return 1;
-    }
-    use_null_host();
     host.console_escape_pressed = escape_after_polls;
-    allocate_banks(false);
-    build_tables();
-    video_page_flag.fill(false);
-    for (std::size_t i = 0; i < program.size(); ++i)
-        cell_at(load_address + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(program[i]);
-    cpu_state.PC = load_address;
 
     std::array<double, runs> run_mhz, burst_mhz;
     for (int i = 0; i < runs; ++i) {
