@@ -24,14 +24,6 @@
 
 namespace {
 
-std::string row_text(int row)
-{
-    std::string s;
-    for (int c = 1; c <= console_columns; ++c)
-        s += static_cast<char>(console_cell(c, row).ch);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 bool cursor_on_screen()
 {
     return console.column >= 1 && console.column <= console_columns && console.row >= 1 &&
@@ -62,7 +54,7 @@ int recording_read_key()
     std::vector<std::string> rows;
     bool waiting = false;
     for (int row = 18; row <= 22; ++row) {
-        std::string left = row_text(row).substr(0, 40);
+        std::string left = console_line(row).substr(0, 40);
         rows.push_back(left.substr(0, left.find_last_not_of(' ') + 1));
         waiting |= rows.back().find("<space> to resume") != std::string::npos;
     }

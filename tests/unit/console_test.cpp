@@ -7,15 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "support.h"
 
 namespace {
 
 std::string row_text(int row, int from = 1, int to = console_columns)
 {
-    std::string s;
-    for (int c = from; c <= to; ++c)
-        s += static_cast<char>(console_cell(c, row).ch);
-    return s;
+    return console_text(from, row, to - from + 1);
 }
 
 struct ConsoleTest : ::testing::Test {

@@ -20,28 +20,13 @@
 
 namespace {
 
-std::string text_at(int column, int row, int length)
-{
-    std::string s;
-    for (int c = column; c < column + length && c <= console_columns; ++c)
-        s += static_cast<char>(console_cell(c, row).ch);
-    return s;
-}
-
-// Row `row`, trailing blanks cut.
-std::string line(int row)
-{
-    std::string s = text_at(1, row, console_columns);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 using Screen = std::vector<std::string>;  // rows 1..25 at [0..24]
 
 Screen snapshot()
 {
     Screen s;
     for (int row = 1; row <= console_rows; ++row)
-        s.push_back(line(row));
+        s.push_back(console_line(row));
     return s;
 }
 
@@ -104,20 +89,20 @@ TEST_F(DebuggerTest, PassShowsHelpRegistersAndListing)
         "CC : EF.I.Z.C", "[S  ] [S+1] [S+2] [S+3] [S+4]", "  1     2    A0     B    FF",
     };
     for (int row = 1; row <= 7; ++row)
-        EXPECT_EQ(text_at(1, row, 39).substr(0, expected_left[row - 1].size()), expected_left[row - 1]);
+        EXPECT_EQ(console_text(1, row, 39).substr(0, expected_left[row - 1].size()), expected_left[row - 1]);
     const char* help[] = {"s : step", "u : go until PC > actual PC", "b : set breakpoint",
                           "d : display screen", "r : display registers", "q : quit debugger",
                           "m : memory manager", "l : load S19 file", "p : set PC"};
     for (int i = 0; i < 9; ++i) {
-        const std::string left = text_at(1, 12 + i, 39);  // the listing goes on at column 40
+        const std::string left = console_text(1, 12 + i, 39);  // the listing goes on at column 40
         EXPECT_EQ(left.substr(0, left.find_last_not_of(' ') + 1), help[i]);
         EXPECT_EQ(console_cell(1, 12 + i).attr, LIGHTCYAN);
     }
     EXPECT_EQ(console_cell(1, 1).attr, YELLOW);
-    EXPECT_EQ(text_at(40, 1, 19), "2000 86    LDA  #12");
-    EXPECT_EQ(text_at(40, 2, 21), "2002 10 8E LDY  #1234");
-    EXPECT_EQ(text_at(40, 3, 4), "2006");
-    EXPECT_EQ(text_at(40, 16, 4), "2020");  // sixteen lines (AA AA lists as two bytes)
+    EXPECT_EQ(console_text(40, 1, 19), "2000 86    LDA  #12");
+    EXPECT_EQ(console_text(40, 2, 21), "2002 10 8E LDY  #1234");
+    EXPECT_EQ(console_text(40, 3, 4), "2006");
+    EXPECT_EQ(console_text(40, 16, 4), "2020");  // sixteen lines (AA AA lists as two bytes)
     EXPECT_EQ(console_cell(40, 1).attr, WHITE);
     EXPECT_FALSE(console.cursor_visible);
 }
@@ -128,7 +113,7 @@ TEST_F(DebuggerTest, StepRunsAPrefixedInstructionWhole)
     run("s");
     EXPECT_EQ(cpu_state.PC, 0x2004u);
     EXPECT_EQ(cpu_state.Y, 0x1234u);
-    EXPECT_EQ(text_at(40, 1, 4), "2004");
+    EXPECT_EQ(console_text(40, 1, 4), "2004");
     EXPECT_EQ(frame_cycles, 4u);
 }
 
@@ -196,7 +181,7 @@ TEST_F(DebuggerTest, EscapeStopsARunThatNeverEnds)
     static bool (*null_escape)();
     null_escape = host.console_escape_pressed;
     host.console_escape_pressed = [] {
-        running_line = line(22);
+        running_line = console_line(22);
         return null_escape();
     };
     console_queue_key('u');
@@ -206,8 +191,8 @@ TEST_F(DebuggerTest, EscapeStopsARunThatNeverEnds)
     EXPECT_EQ(running_line, "Running... <Esc> stops");
     EXPECT_EQ(cpu_state.PC, 0x2000u);
     EXPECT_EQ(frame_cycles, 4096u * 3);  // counted, never reset
-    EXPECT_EQ(line(1).substr(0, 9), "PC : 2000");  // the console shows where
-    EXPECT_EQ(text_at(40, 1, 4), "2000");
+    EXPECT_EQ(console_line(1).substr(0, 9), "PC : 2000");  // the console shows where
+    EXPECT_EQ(console_text(40, 1, 4), "2000");
 }
 
 TEST_F(DebuggerTest, SetPcThenListFromIt)
@@ -242,7 +227,7 @@ TEST_F(DebuggerTest, SignedValueNamesItsLow16Bits)
     run("p-1\r ");
     EXPECT_EQ(screens[screens.size() - 2][20], "Val is : FFFFFFFF < OK >");
     EXPECT_EQ(cpu_state.PC, 0xFFFFu);
-    EXPECT_EQ(line(1).substr(0, 9), "PC : ffff");
+    EXPECT_EQ(console_line(1).substr(0, 9), "PC : ffff");
 }
 
 TEST_F(DebuggerTest, RegistersScreen)
@@ -320,8 +305,8 @@ TEST_F(S19Test, RecordOfSixteenBytes)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(cell_at(i), 0x10u + i);
     EXPECT_EQ(cell_at(0x10), 0x77u);  // the checksum is not stored
-    EXPECT_EQ(line(2), "adr:0000  lg;13");
-    EXPECT_EQ(line(3), "               10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F");
+    EXPECT_EQ(console_line(2), "adr:0000  lg;13");
+    EXPECT_EQ(console_line(3), "               10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F");
 }
 
 TEST_F(S19Test, AddressesWrapAtFFFF)
@@ -357,9 +342,9 @@ TEST_F(S19Test, OtherRecordsAndGarbageArePassedOver)
     EXPECT_EQ(cell_at(0x0031), 0xC2u);
     EXPECT_EQ(cell_at(0x0032), 0u);
     EXPECT_EQ(cell_at(0x0033), 0u);
-    EXPECT_EQ(line(2), "adr:0010  lg;05");
-    EXPECT_EQ(line(3), std::string(15, ' ') + "AA 55");
-    EXPECT_EQ(line(4), std::string(21, ' ') + "adr:0030  lg;07");
+    EXPECT_EQ(console_line(2), "adr:0010  lg;05");
+    EXPECT_EQ(console_line(3), std::string(15, ' ') + "AA 55");
+    EXPECT_EQ(console_line(4), std::string(21, ' ') + "adr:0030  lg;07");
 }
 
 TEST_F(S19Test, FileThatCannotBeOpened)
@@ -368,7 +353,7 @@ TEST_F(S19Test, FileThatCannotBeOpened)
     EXPECT_EQ(load_s19("/nonexistent/f.s19"), -1);
     EXPECT_EQ(load_s19(temp_dir().c_str()), -1);  // a directory reads nothing
     for (int row = 1; row <= console_rows; ++row)
-        EXPECT_EQ(line(row), "");
+        EXPECT_EQ(console_line(row), "");
 }
 
 }  // namespace

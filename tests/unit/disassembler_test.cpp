@@ -9,15 +9,6 @@
 #include "video/palette.h"
 #include "support.h"
 
-// Row `row` of the console, trailing blanks cut.
-static std::string console_line(int row)
-{
-    std::string text;
-    for (int column = 1; column <= console_columns; ++column)
-        text += static_cast<char>(console_cell(column, row).ch);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // Lists one instruction at `address` on a clean console; returns its text.
 static std::string list_one(std::uint16_t address)
 {

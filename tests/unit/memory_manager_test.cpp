@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string text_at(int column, int row, int length)
-{
-    std::string s;
-    for (int c = column; c < column + length && c <= console_columns; ++c)
-        s += static_cast<char>(console_cell(c, row).ch);
-    return s;
-}
-
 struct Moment {
     std::vector<std::string> rows;  // rows 1..25 at [0..24], 80 characters
     std::array<cell*, 16> pages;
@@ -40,7 +32,7 @@ int recording_read_key()
 {
     Moment m;
     for (int row = 1; row <= console_rows; ++row)
-        m.rows.push_back(text_at(1, row, console_columns));
+        m.rows.push_back(console_text(1, row, console_columns));
     m.pages = page_table;
     for (int f = 0; f < 5; ++f)
         m.marker_attr[f] = console_cell(marker_columns[f], f == 4 ? 25 : 8).attr;
@@ -300,14 +292,14 @@ TEST_F(MemoryManagerTest, DumpFollowsTheListingOutOfEachRow)
         poke(c.cursor, c.code);
         disasm_cursor = c.cursor;
         scroll_windows();
-        EXPECT_EQ(text_at(42, 25, 38).substr(0, std::string(c.listed).size()), c.listed);
-        EXPECT_EQ(text_at(42, 14, 39), c.dump);
+        EXPECT_EQ(console_text(42, 25, 38).substr(0, std::string(c.listed).size()), c.listed);
+        EXPECT_EQ(console_text(42, 14, 39), c.dump);
     }
     // The next line pushes both windows up one row.
     disasm_cursor = 0x2007;
     scroll_windows();
-    EXPECT_EQ(text_at(42, 24, 15), "2007 5A    DECB");
-    EXPECT_EQ(text_at(42, 13, 4), "2000");
+    EXPECT_EQ(console_text(42, 24, 15), "2007 5A    DECB");
+    EXPECT_EQ(console_text(42, 13, 4), "2000");
     EXPECT_EQ(console_cell(80, 25).ch, ' ');
 }
 

@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
+#include "platform/console.h"
 #include "platform/host.h"
 
 void fresh_machine()
@@ -119,4 +120,18 @@ RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cw
     r.out = read_file(out_path);
     r.err = read_file(err_path);
     return r;
+}
+
+std::string console_text(int column, int row, int length)
+{
+    std::string s;
+    for (int c = column; c < column + length && c <= console_columns; ++c)
+        s += static_cast<char>(console_cell(c, row).ch);
+    return s;
+}
+
+std::string console_line(int row)
+{
+    const std::string s = console_text(1, row, console_columns);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
 }

@@ -38,5 +38,10 @@ struct RunResult {
 RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd = "");
 
 std::string read_file(const std::string& path);
+
+// The characters of the debugger's console: `length` cells from (column, row)
+// (cut at column 80), and a whole row with its trailing blanks cut.
+std::string console_text(int column, int row, int length);
+std::string console_line(int row);
 void write_file(const std::string& path, const Image& bytes);
 void write_file(const std::string& path, const std::string& text);
