@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     host.wait_start_key();
     allocate_banks();
     build_tables();
-    load_rom_images(options.rom_dir);
+    load_rom_images(options.rom_dir.empty() ? "." : options.rom_dir);
     patch_monitor();
     insert_start_media();
     host.set_screen(ScreenKind::Vga);

@@ -1,121 +1,289 @@
 #include "core/options.h"
 
-#include <cerrno>
+#include <getopt.h>
+
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 Options options;
 
-void print_usage(std::FILE* out)
+bool read_decimal(const char* text, long low, long high, long& value)
 {
-    std::fputs(
-        "usage: mo6box [options]\n"
-        "  --help               this text\n"
-        "  --version            print the version\n"
-        "  --rom-dir DIR        read the six ROM images from DIR (default: .)\n"
-        "  --scale N            window scale, 1..8 (default 2)\n"
-        "  --fullscreen         full-screen window\n"
-        "  --headless           no window, no sound, no key wait\n"
-        "  --realtime           with --headless, keep the machine's 50 frames a second\n"
-        "  --frames N           stop after N frames, exit status 0\n"
-        "  --screenshot FILE    write the emulated screen to FILE (PNG) at exit\n"
-        "  --screen-checksum    print a checksum of the screen's palette indexes at exit\n"
-        "  --tape FILE          insert the K7 tape image FILE at start\n"
-        "  --cart FILE          load the MEMO5 cartridge image FILE at start\n"
-        "  --keys SCRIPT        scripted key presses and releases (see README)\n"
-        "  --wav FILE           write the mixed sound stream to FILE\n"
-        "  --bench              headless, pacing off; prints frames/s and MHz at exit\n"
-        "  --dump-ram FILE      write the eight RAM banks (131072 bytes) at exit\n"
-        "  --exit-on ADDR=VAL   end a headless run when VAL is stored at ADDR (hex)\n",
-        out);
+    long v = 0;
+    if (!*text)
+        return false;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+        if (v > high)
+            return false;
+    }
+    if (v < low)
+        return false;
+    value = v;
+    return true;
 }
 
-[[noreturn]] static void bad_flag(const char* message, const char* what)
+static int hex_digit(char c)
 {
-    std::fprintf(stderr, "mo6box: %s: %s\n", message, what);
-    print_usage(stderr);
-    std::exit(2);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
-static long parse_number(const char* text, long low, long high, const char* flag)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < low || v > high)
-        bad_flag("bad value for", flag);
-    return v;
-}
-
-static long parse_hex(const char* text, long high, const char* flag)
+bool read_hex(const char* text, long high, long& value)
 {
     const char* p = text;
     if (*p == '$')
         ++p;
     else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
         p += 2;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(p, &end, 16);
-    if (errno || end == p || *end || v < 0 || v > high)
-        bad_flag("bad value for", flag);
-    return v;
+    if (!*p)
+        return false;
+    long v = 0;
+    for (; *p; ++p) {
+        const int d = hex_digit(*p);
+        if (d < 0)
+            return false;
+        v = v * 16 + d;
+        if (v > high)
+            return false;
+    }
+    value = v;
+    return true;
+}
+
+// A flag's effect. Returns nullptr when the value was taken, else what the
+// value should have been.
+using Apply = const char* (*)(const char* value);
+
+struct Flag {
+    const char* name;
+    const char* value_name;  // nullptr: the flag takes no value
+    const char* help;
+    Apply apply;
+};
+
+static const char* take_path(std::string& field, const char* value)
+{
+    if (!*value)
+        return "a file name";
+    field = value;
+    return nullptr;
+}
+
+static const char* take_exit_on(const char* value)
+{
+    constexpr const char* expected = "ADDR=VALUE in hex, ADDR up to FFFF, VALUE up to FF";
+    const char* eq = std::strchr(value, '=');
+    if (!eq)
+        return expected;
+    const std::string address(value, eq);
+    long a = 0, v = 0;
+    if (!read_hex(address.c_str(), 0xFFFF, a) || !read_hex(eq + 1, 0xFF, v))
+        return expected;
+    options.exit_address = static_cast<std::uint16_t>(a);
+    options.exit_value = static_cast<std::uint8_t>(v);
+    options.exit_on = true;
+    return nullptr;
+}
+
+static const Flag flags[] = {
+    {"help", nullptr, "this text (also -h)", nullptr},
+    {"version", nullptr, "print the version", nullptr},
+    {"rom-dir", "DIR", "read the six ROM images from DIR (default: .)",
+     [](const char* v) {
+         if (!*v)
+             return "a directory";
+         options.rom_dir = v;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"scale", "N", "window scale, 1..8 (default 2)",
+     [](const char* v) {
+         long n = 0;
+         if (!read_decimal(v, 1, 8, n))
+             return "a whole number from 1 to 8";
+         options.scale = static_cast<int>(n);
+         return static_cast<const char*>(nullptr);
+     }},
+    {"fullscreen", nullptr, "full-screen window",
+     [](const char*) {
+         options.fullscreen = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"headless", nullptr, "no window, no sound, no key wait",
+     [](const char*) {
+         options.headless = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"realtime", nullptr, "with --headless, keep the machine's 50 frames a second",
+     [](const char*) {
+         options.realtime = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"frames", "N", "stop after N frames, exit status 0",
+     [](const char* v) {
+         long n = 0;
+         if (!read_decimal(v, 0, 1000000000L, n))
+             return "a whole number from 0 to 1000000000";
+         options.frames = n;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"screenshot", "FILE", "write the emulated screen to FILE (PNG) at exit",
+     [](const char* v) { return take_path(options.screenshot, v); }},
+    {"screen-checksum", nullptr, "print a checksum of the screen's palette indexes at exit",
+     [](const char*) {
+         options.screen_checksum = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"tape", "FILE", "insert the K7 tape image FILE at start",
+     [](const char* v) { return take_path(options.tape, v); }},
+    {"cart", "FILE", "load the MEMO5 cartridge image FILE at start",
+     [](const char* v) { return take_path(options.cart, v); }},
+    {"load-state", "FILE", "restore the snapshot FILE (.m6s) at start",
+     [](const char* v) { return take_path(options.load_state, v); }},
+    {"keys", "SCRIPT", "scripted key presses and releases (see README)",
+     [](const char* v) { return take_path(options.keys, v); }},
+    {"wav", "FILE", "write the mixed sound stream to FILE",
+     [](const char* v) { return take_path(options.wav, v); }},
+    {"bench", nullptr, "headless, pacing off; prints frames/s and MHz at exit",
+     [](const char*) {
+         options.bench = options.headless = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"dump-ram", "FILE", "write the eight RAM banks (131072 bytes) at exit",
+     [](const char* v) { return take_path(options.dump_ram, v); }},
+    {"exit-on", "ADDR=VAL", "end a headless run when VAL is stored at ADDR (hex)", take_exit_on},
+};
+
+constexpr int flag_count = static_cast<int>(sizeof flags / sizeof flags[0]);
+// getopt_long's codes for the long flags, clear of every short option letter.
+constexpr int first_flag_code = 256;
+
+void print_usage(std::FILE* out)
+{
+    std::fputs("usage: mo6box [options] [FILE.k7] [FILE.m5] [FILE.m6s]\n", out);
+    for (const Flag& f : flags) {
+        std::string left = std::string("--") + f.name;
+        if (f.value_name)
+            left += std::string(" ") + f.value_name;
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), f.help);
+    }
+    std::fputs(
+        "A file named without a flag is taken by its extension: .k7 a tape, .m5 a\n"
+        "cartridge, .m6s a snapshot. Values go as --flag VALUE or --flag=VALUE; -- ends\n"
+        "the flags.\n"
+        "\n"
+        "Keys in the window:\n"
+        "  Escape            main menu (tapes, cartridges, options, quit)\n"
+        "  F9                options menu (speed, sound, resets)\n"
+        "  F10               debugger\n"
+        "  F7 / F8           quick save / quick load\n"
+        "  F11, Alt+Enter    full screen on or off\n"
+        "  F12               screenshot\n"
+        "  Alt+P             pause or resume\n"
+        "  Alt+W             warp: as fast as possible, on or off\n"
+        "  Alt+R             soft reset\n"
+        "  Alt+Shift+R       hard reset\n"
+        "  Alt+= / Alt+-     window scale up / down\n"
+        "  Alt+Backspace     rewind, while held\n"
+        "\n"
+        "ROM images: b128.bin and extramon.bin (16384 bytes), b01.bin and prefs.bin\n"
+        "(12288 bytes), mon_0.bin and mon_1.bin (4096 bytes).\n",
+        out);
+}
+
+[[noreturn]] static void bad_flag(const std::string& line)
+{
+    std::fprintf(stderr, "mo6box: %s\n", line.c_str());
+    print_usage(stderr);
+    std::exit(2);
+}
+
+// A value quoted in a message: at most a few dozen characters of it.
+static std::string quoted(const char* text)
+{
+    std::string s(text, strnlen(text, 48));
+    if (text[s.size()])
+        s += "...";
+    return "\"" + s + "\"";
+}
+
+static bool has_extension(const char* path, const char* extension)
+{
+    const std::size_t n = std::strlen(path), e = std::strlen(extension);
+    return n > e && strcasecmp(path + n - e, extension) == 0;
+}
+
+// A word that is not a flag: a tape, a cartridge or a snapshot by its
+// extension. Each may be given once, by its flag or by a word.
+static void take_media_word(const char* word)
+{
+    struct Media {
+        const char* extension;
+        const char* what;
+        std::string* field;
+    };
+    const Media media[] = {
+        {".k7", "tape", &options.tape},
+        {".m5", "cartridge", &options.cart},
+        {".m6s", "snapshot", &options.load_state},
+    };
+    for (const Media& m : media) {
+        if (!has_extension(word, m.extension))
+            continue;
+        if (!m.field->empty())
+            bad_flag(std::string("more than one ") + m.what + ": " + quoted(word));
+        *m.field = word;
+        return;
+    }
+    bad_flag("not a tape (.k7), cartridge (.m5) or snapshot (.m6s): " + quoted(word));
 }
 
 void parse_options(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                bad_flag("missing value for", a);
-            return argv[++i];
-        };
-        if (!std::strcmp(a, "--help")) {
+    std::vector<option> table;
+    for (int i = 0; i < flag_count; ++i)
+        table.push_back({flags[i].name, flags[i].value_name ? required_argument : no_argument, nullptr,
+                         first_flag_code + i});
+    table.push_back({nullptr, 0, nullptr, 0});
+    opterr = 0;  // our own one-line messages
+    optind = 0;  // a fresh scan, for every call
+    for (;;) {
+        const int code = getopt_long(argc, argv, ":h", table.data(), nullptr);
+        if (code == -1)
+            break;
+        const Flag* flag = code >= first_flag_code ? &flags[code - first_flag_code] : nullptr;
+        const bool known_flag = optopt >= first_flag_code && optopt < first_flag_code + flag_count;
+        if (code == ':')
+            bad_flag(std::string("missing value for ") +
+                     (known_flag ? std::string("--") + flags[optopt - first_flag_code].name : "-h"));
+        if (code == '?') {
+            if (known_flag)
+                bad_flag(std::string("--") + flags[optopt - first_flag_code].name + " takes no value");
+            if (optopt)
+                bad_flag(std::string("unknown option -") + static_cast<char>(optopt));
+            bad_flag("unknown or ambiguous option " + quoted(argv[optind - 1]));
+        }
+        if (code == 'h' || !std::strcmp(flag->name, "help")) {
             print_usage(stdout);
             std::exit(0);
-        } else if (!std::strcmp(a, "--version")) {
+        }
+        if (!std::strcmp(flag->name, "version")) {
             std::printf("mo6box %s\n", MO6_VERSION);
             std::exit(0);
-        } else if (!std::strcmp(a, "--rom-dir")) {
-            options.rom_dir = value();
-        } else if (!std::strcmp(a, "--scale")) {
-            options.scale = static_cast<int>(parse_number(value(), 1, 8, a));
-        } else if (!std::strcmp(a, "--fullscreen")) {
-            options.fullscreen = true;
-        } else if (!std::strcmp(a, "--headless")) {
-            options.headless = true;
-        } else if (!std::strcmp(a, "--realtime")) {
-            options.realtime = true;
-        } else if (!std::strcmp(a, "--frames")) {
-            options.frames = parse_number(value(), 0, 1000000000L, a);
-        } else if (!std::strcmp(a, "--screenshot")) {
-            options.screenshot = value();
-        } else if (!std::strcmp(a, "--screen-checksum")) {
-            options.screen_checksum = true;
-        } else if (!std::strcmp(a, "--tape")) {
-            options.tape = value();
-        } else if (!std::strcmp(a, "--cart")) {
-            options.cart = value();
-        } else if (!std::strcmp(a, "--keys")) {
-            options.keys = value();
-        } else if (!std::strcmp(a, "--wav")) {
-            options.wav = value();
-        } else if (!std::strcmp(a, "--bench")) {
-            options.bench = options.headless = true;
-        } else if (!std::strcmp(a, "--dump-ram")) {
-            options.dump_ram = value();
-        } else if (!std::strcmp(a, "--exit-on")) {
-            const char* v = value();
-            const char* eq = std::strchr(v, '=');
-            if (!eq)
-                bad_flag("expected ADDR=VALUE for", a);
-            const std::string address(v, eq);
-            options.exit_address = static_cast<std::uint16_t>(parse_hex(address.c_str(), 0xFFFF, a));
-            options.exit_value = static_cast<std::uint8_t>(parse_hex(eq + 1, 0xFF, a));
-            options.exit_on = true;
-        } else {
-            bad_flag("unknown option", a);
         }
+        if (const char* expected = flag->apply(optarg))
+            bad_flag(std::string("bad value for --") + flag->name + ": " + quoted(optarg) + " (expected " +
+                     expected + ")");
     }
+    for (int i = optind; i < argc; ++i)
+        take_media_word(argv[i]);
 }

@@ -12,13 +12,14 @@ struct Options {
     bool bench = false;        // headless, pacing off, prints speed at exit
     int scale = 2;             // window scale
     long frames = -1;          // stop after this many frames (exit 0); -1 never
-    std::string rom_dir = ".";
+    std::string rom_dir;       // the one directory of the six ROM images; empty: searched
     std::string screenshot;    // PNG of the emulated screen at exit
     bool screen_checksum = false; // prints a checksum of the screen's palette indexes at exit
     std::string tape, cart;    // inserted at start
     std::string keys;          // scripted host key events
     std::string wav;           // mixed sound stream
     std::string dump_ram;      // eight RAM banks at exit
+    std::string load_state;    // snapshot (.m6s) restored at start
     bool exit_on = false;      // end when the program stores exit_value at exit_address
     std::uint16_t exit_address = 0;
     std::uint8_t exit_value = 0;
@@ -28,5 +29,12 @@ extern Options options;
 
 // Parses argv into options. On a bad flag prints one line and the usage on
 // the error stream and exits with status 2; --help and --version exit 0.
+// Words that are not flags are media files, taken by their extension.
 void parse_options(int argc, char** argv);
 void print_usage(std::FILE* out);
+
+// Strict readers of flag and settings values: the whole text must be the
+// number, with no sign, space or second prefix. Hex takes an optional "$" or
+// "0x" before its digits.
+bool read_decimal(const char* text, long low, long high, long& value);
+bool read_hex(const char* text, long high, long& value);

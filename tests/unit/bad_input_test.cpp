@@ -82,6 +82,15 @@ TEST(BadInput, FlagValues)
         {"--frames", ""},          {"--frames", "99999999999999999999"},
         {"--exit-on", "=1"},       {"--exit-on", "10000=1"}, {"--exit-on", "1000=100"},
         {"--exit-on", "1000="},    {"--headless", "--frames"}, {"-x"}, {"headless"},
+        // Numbers are the whole value: no second prefix, sign, space or exponent.
+        {"--exit-on", "0x0x10=1"}, {"--exit-on", "$$10=1"},   {"--exit-on", "10=0x"},
+        {"--exit-on", "10=+1"},    {"--exit-on", " 10=1"},    {"--exit-on", "10=1 "},
+        {"--scale", "+2"},         {"--scale", " 2"},         {"--frames", "1e3"},
+        {"--frames", "-0"},        {"--headless=yes"},        {"--frames=2", "--scale="},
+        // An empty name is no file.
+        {"--tape", ""},            {"--cart", ""},            {"--keys", ""},
+        {"--screenshot", ""},      {"--wav", ""},             {"--dump-ram", ""},
+        {"--rom-dir", ""},         {"--tape="},
     };
     for (const auto& args : bad) {
         const RunResult r = run_mo6box(args);

@@ -93,13 +93,21 @@ Image monitor_with_program(std::uint16_t entry, const Image& code)
 }
 
 
-RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd)
+RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::map<std::string, std::string>& env)
 {
-    const std::string out_path = temp_dir() + "/out", err_path = out_path + ".err";
+    const std::string home = temp_dir();
+    const std::string out_path = home + "/out", err_path = out_path + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(120);
+        // Never the settings or ROM images of the user running the tests.
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
         std::freopen("/dev/null", "r", stdin);
         std::freopen(out_path.c_str(), "w", stdout);
         std::freopen(err_path.c_str(), "w", stderr);

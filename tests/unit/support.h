@@ -34,8 +34,10 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs build/mo6box with the given arguments, stdin from /dev/null.
-RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd = "");
+// Runs build/mo6box with the given arguments, stdin from /dev/null, HOME and
+// the XDG directories in a fresh temporary directory unless `env` sets them.
+RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd = "",
+                     const std::map<std::string, std::string>& env = {});
 
 std::string read_file(const std::string& path);
 
