@@ -52,34 +52,60 @@ bool is_space(char c)
     return c == ' ' || c == '\t';
 }
 
-// Characters that may not end an operand: after (or before) one of them a
-// space belongs to the expression, as in "1 + 2" or "A, B".
+// With blanks allowed in operands, characters that may not end one: after
+// (or before) one of them a blank belongs to the expression, as in "1 + 2"
+// or "A, B".
 bool joins(char c)
 {
     return std::string_view("+-*/%&|^~<>,(=[").find(c) != std::string_view::npos;
 }
 
-// The operand field of `rest` (the text after the operation): it ends at a
-// ';' or at a space that separates it from a trailing comment, outside
-// strings, character constants, parentheses and brackets.
-std::string_view operand_field(std::string_view rest)
+// Steps over the string or character constant that starts at text[i], if
+// any, leaving i on its last character: "..." up to the closing quote, 'c
+// and 'c' (c may be a blank).
+bool skip_quoted(std::string_view text, std::size_t& i)
+{
+    if (text[i] == '"') {
+        const auto close = text.find('"', i + 1);
+        i = close == std::string_view::npos ? text.size() - 1 : close;
+        return true;
+    }
+    if (text[i] == '\'') {
+        if (i + 1 < text.size())
+            ++i;
+        if (i + 1 < text.size() && text[i + 1] == '\'')
+            ++i;
+        return true;
+    }
+    return false;
+}
+
+// The operand field of `rest` (the text after the operation). In the
+// Motorola way it ends at the first blank outside a string or character
+// constant, or at a ';': whatever follows is comment. A blank right after a
+// leading '#' still belongs to it ("# 48"). With `blanks`, a blank next to
+// an operator or comma, or inside parentheses, is kept instead.
+std::string_view operand_field(std::string_view rest, bool blanks)
 {
     int depth = 0;
     std::size_t end = 0;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
+    std::size_t i = 0;
+    if (!rest.empty() && rest[0] == '#') {
+        i = 1;
+        while (i < rest.size() && is_space(rest[i]))
+            ++i;
+        end = 1;
+    }
+    for (; i < rest.size(); ++i) {
         const char c = rest[i];
-        if (c == '"') {
-            const auto close = rest.find('"', i + 1);
-            i = close == std::string_view::npos ? rest.size() - 1 : close;
-        } else if (c == '\'') {
-            i += i + 2 < rest.size() && rest[i + 2] == '\'' ? 2 : 1;
+        if (skip_quoted(rest, i)) {
         } else if (c == ';') {
             break;
-        } else if (c == '(' || c == '[') {
-            ++depth;
-        } else if (c == ')' || c == ']') {
-            --depth;
-        } else if (is_space(c) && depth <= 0) {
+        } else if (is_space(c)) {
+            if (!blanks)
+                break;
+            if (depth > 0)
+                continue;
             std::size_t next = i;
             while (next < rest.size() && is_space(rest[next]))
                 ++next;
@@ -88,10 +114,14 @@ std::string_view operand_field(std::string_view rest)
                 break;
             i = next - 1;
             continue;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            --depth;
         }
-        end = std::min(i + 1, rest.size());
+        end = i + 1;
     }
-    return trim(rest.substr(0, end));
+    return rest.substr(0, end);
 }
 
 bool is_directive(const std::string& op)
@@ -129,14 +159,13 @@ Fields fields(std::string_view s)
             ++i;
     };
     if (!is_space(s[0])) {
-        // Column 1 holds a label, unless an operation was written there.
+        // Column 1 holds a label, whatever its spelling: an operation starts
+        // after leading blanks.
         if (!symbol_start(s[0]))
             throw AsmError{"bad label"};
         f.label = word();
         if (at(':'))
             ++i;
-        else if (is_mnemonic(upper(f.label)) || is_directive(upper(f.label)))
-            i = 0, f.label.clear();
     }
     skip_spaces();
     if (f.label.empty()) {
@@ -220,7 +249,7 @@ struct Driver {
             emit(pass, static_cast<std::uint8_t>(c));
         std::string_view more = rest.substr(close + 1);
         if (!more.empty() && more[0] == ',')
-            data_bytes(operand_field(more.substr(1)));
+            data_bytes(operand_field(more.substr(1), pass.operand_blanks));
     }
 
     void include(std::string_view operand)
@@ -256,7 +285,7 @@ struct Driver {
 
     void directive(const std::string& op, const std::string& label, std::string_view rest)
     {
-        const std::string_view operand = operand_field(rest);
+        const std::string_view operand = operand_field(rest, pass.operand_blanks);
         ListingLine& listed = *pass.listed;
         if (op == "EQU") {
             if (label.empty())
@@ -287,7 +316,7 @@ struct Driver {
                 throw AsmError{"missing operand"};
             for (std::string_view item : split_operands(operand)) {
                 const Value v = evaluate(item, expression_context(pass));
-                if (check_known(pass, v) && (v.number < -32768 || v.number > 65535))
+                if (check_known(pass, v) && !fits_word(v.number))
                     throw AsmError{"value " + hex(v.number) + " too large for 16 bits"};
                 emit(pass, static_cast<std::uint8_t>(v.number >> 8));
                 emit(pass, static_cast<std::uint8_t>(v.number));
@@ -346,7 +375,7 @@ struct Driver {
         if (!f.label.empty())
             define(f.label, pass.pc);
         pass.listed->show_address = true;
-        if (!assemble_instruction(pass, f.op, operand_field(f.rest)))
+        if (!assemble_instruction(pass, f.op, operand_field(f.rest, pass.operand_blanks)))
             throw AsmError{"unknown mnemonic '" + f.op + "'"};
     }
 
@@ -389,6 +418,7 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
     for (int number = 1;; ++number) {
         pass = std::make_unique<Pass>();
         pass->options = &options;
+        pass->operand_blanks = options.operand_blanks;
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
@@ -418,9 +448,13 @@ std::string_view trim(std::string_view text)
 {
     while (!text.empty() && is_space(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
+    // A trailing blank stays when it is a character constant (' ).
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (skip_quoted(text, i) || !is_space(text[i]))
+            end = i + 1;
+    }
+    return text.substr(0, end);
 }
 
 std::vector<std::string_view> split_operands(std::string_view operand)
@@ -430,11 +464,7 @@ std::vector<std::string_view> split_operands(std::string_view operand)
     std::size_t start = 0;
     for (std::size_t i = 0; i < operand.size(); ++i) {
         const char c = operand[i];
-        if (c == '"') {
-            const auto close = operand.find('"', i + 1);
-            i = close == std::string_view::npos ? operand.size() - 1 : close;
-        } else if (c == '\'') {
-            i += i + 2 < operand.size() && operand[i + 2] == '\'' ? 2 : 1;
+        if (skip_quoted(operand, i)) {
         } else if (c == '(' || c == '[') {
             ++depth;
         } else if (c == ')' || c == ']') {

@@ -50,6 +50,10 @@ struct Assembly {
 struct AssembleOptions {
     std::vector<std::string> include_dirs; // searched after the including file's directory
     std::map<std::string, std::int64_t> defines; // symbols set before the first line
+    // Operands may hold blanks next to operators and commas ("1 + 2", "A, B"),
+    // for sources written that way; by default the first blank ends the
+    // operand and the rest of the line is comment.
+    bool operand_blanks = false;
 };
 
 Assembly assemble_file(const std::string& path, const AssembleOptions& options = {});

@@ -83,6 +83,16 @@ std::int64_t value_in(Pass& pass, std::string_view text, std::int64_t low, std::
     return v.number;
 }
 
+std::int64_t word_in(Pass& pass, std::string_view text, const char* what)
+{
+    const Value v = evaluate(text, expression_context(pass));
+    if (!check_known(pass, v))
+        return 0;
+    if (!fits_word(v.number))
+        report(pass, "value " + hex(v.number) + " too large for " + what);
+    return v.number & 0xFFFF;
+}
+
 // TFR/EXG register codes.
 std::optional<int> register_code(std::string_view name)
 {
@@ -215,7 +225,7 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
         if (force == 5 || force == 8)
             throw AsmError{"extended indirect takes a 16-bit address"};
         post(0x9F);
-        e.put_word(static_cast<std::uint32_t>(value_in(pass, address, -32768, 65535, "an address")) & 0xFFFF);
+        e.put_word(static_cast<std::uint32_t>(word_in(pass, address, "an address")) & 0xFFFF);
         return;
     }
     if (parts.size() != 2)
@@ -224,8 +234,12 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
     std::string_view left = parts[0];
     const IndexRegister r = index_register(parts[1]);
     if (r.step) {
-        if (!left.empty())
-            throw AsmError{"no offset with auto increment or decrement"};
+        // A zero offset may be written out ("0,X+").
+        if (!left.empty()) {
+            const Value v = evaluate(left, expression_context(pass));
+            if (check_known(pass, v) && v.number != 0)
+                throw AsmError{"no offset with auto increment or decrement"};
+        }
         if (indirect && (r.step == 1 || r.step == -1))
             throw AsmError{"indirect auto increment or decrement must be by 2"};
         static constexpr int form[] = {0x03, 0x02, 0, 0x00, 0x01}; // by step + 2
@@ -267,7 +281,7 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
             post(0x8C | ind);
             e.put(static_cast<std::uint8_t>(offset8));
         } else {
-            if (known && r.pc && !fits(offset16, -32768, 65535))
+            if (known && r.pc && !fits_word(offset16))
                 too_large(offset16, "16 bits");
             post(0x8D | ind);
             e.put_word(static_cast<std::uint32_t>(offset16) & 0xFFFF);
@@ -299,7 +313,7 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
         post(0x88 | r.bits | ind);
         e.put(static_cast<std::uint8_t>(n));
     } else {
-        if (!fits(n, -32768, 65535))
+        if (!fits_word(n))
             too_large(n, "16 bits");
         post(0x89 | r.bits | ind);
         e.put_word(static_cast<std::uint32_t>(n) & 0xFFFF);
@@ -326,7 +340,7 @@ Encoding encode_branch(Pass& pass, const Forms& forms, std::string_view operand)
     Encoding e = opcode_bytes(long_branch ? *forms['O'] : *forms['o']);
     const Value target = evaluate(operand, expression_context(pass));
     const bool known = check_known(pass, target);
-    if (known && !fits(target.number, -32768, 65535))
+    if (known && !fits_word(target.number))
         report(pass, "branch target " + hex(target.number) + " out of range");
     const std::int64_t offset = wrap16(target.number - (pass.pc + e.length + (long_branch ? 2 : 1)));
     if (long_branch) {
@@ -347,7 +361,7 @@ Encoding encode_immediate(Pass& pass, const Forms& forms, const std::string& mne
         e.put(static_cast<std::uint8_t>(value_in(pass, value, -128, 255, "8 bits")));
     } else if (forms['I']) {
         e = opcode_bytes(*forms['I']);
-        e.put_word(static_cast<std::uint32_t>(value_in(pass, value, -32768, 65535, "16 bits")) & 0xFFFF);
+        e.put_word(static_cast<std::uint32_t>(word_in(pass, value, "16 bits")) & 0xFFFF);
     } else {
         throw AsmError{"no immediate mode for " + mnemonic};
     }
@@ -364,14 +378,14 @@ Encoding encode_address(Pass& pass, const Forms& forms, const std::string& mnemo
         throw AsmError{"bad expression at '<<'"};
     const Value v = evaluate(operand, expression_context(pass));
     const bool known = check_known(pass, v);
-    if (known && !fits(v.number, 0, 65535))
+    if (known && !fits_word(v.number))
         report(pass, "address " + hex(v.number) + " out of range");
-    const std::int64_t a = v.number;
+    const std::int64_t a = v.number & 0xFFFF;
     bool direct = false;
     if (force == 8) {
         direct = true;
         if (known && a > 0xFF && (pass.dp < 0 || a >> 8 != pass.dp))
-            report(pass, "address " + hex(a) + " is outside the direct page");
+            warn(pass, "address " + hex(a) + " is outside the direct page: assembled as <" + hex(a & 0xFF));
     } else if (force == 0 && forms['d']) {
         const int direct_length = opcode_bytes(*forms['d']).length + 1;
         direct = known && pass.dp >= 0 && a >> 8 == pass.dp && at_least <= direct_length;

@@ -33,22 +33,29 @@ void usage(std::FILE* to)
         "  --fill BYTE      value of the image bytes nothing was assembled into (default $FF)\n"
         "  -I DIR           look for INCLUDE files in DIR too\n"
         "  -D NAME=VALUE    define a symbol before the first line\n"
+        "  --operand-blanks operands may hold blanks (see Source below)\n"
         "  --help, --version\n"
         "Numbers: decimal, $hex, 0xhex, %%binary.\n"
         "\n"
-        "Source: [label[:]] operation [operand] [; comment]. A label starts in column 1\n"
-        "(or anywhere, ended by ':'); a mnemonic or directive in column 1 is taken as\n"
-        "the operation. Labels are case-sensitive, mnemonics and registers are not.\n"
-        "A line starting with '*' or ';' is a comment, and text after a complete\n"
-        "operand, past a space, is comment too.\n"
+        "Source: [label[:]] operation [operand] [comment]. Column 1 always holds a label\n"
+        "(whatever its spelling: RTS there is a label); the operation comes after leading\n"
+        "blanks, and a label further right ends with ':'. Labels are case-sensitive,\n"
+        "mnemonics and registers are not. A line starting with '*' or ';' is a comment.\n"
+        "The operand ends at the first blank outside a \"string\" or 'c character (a\n"
+        "blank after # is allowed: # 48); the rest of the line is comment, so is text\n"
+        "after ';'. --operand-blanks keeps blanks next to operators and commas and\n"
+        "inside parentheses in the operand instead (1 + 2, A, B).\n"
+        "16-bit operands wrap modulo 65536 ($1000-* at $F000 is $2000); 8-bit operands\n"
+        "must fit in -128..255.\n"
         "Directives: ORG addr, label EQU value (or label = value), SETDP page (empty: no\n"
         "direct page), FCB bytes/\"strings\", FDB words, FCC /text/ (any delimiter), RMB n,\n"
         "FILL value,count, INCLUDE file, END [start].\n"
-        "Expressions: + - * / %% & | ^ ~ << >> and parentheses, 'c' characters, * for the\n"
-        "line's address, $hex %%binary @octal decimal.\n"
+        "Expressions: + - * / %% & | ^ ~ << >> and parentheses, 'c' or 'c characters ('\n"
+        "and a blank is the blank), * for the line's address, $hex %%binary @octal decimal.\n"
         "Addressing: #imm, addr (direct when its high byte is the SETDP page), <addr\n"
-        "(direct), >addr (extended), n,R with R = X Y U S (the smallest offset that fits;\n"
-        "<n,R 8-bit, >n,R 16-bit, <<n,R 5-bit), A,R B,R D,R, ,R+ ,R++ ,-R ,--R, n,PC\n"
+        "(direct: outside the SETDP page, its low byte with a warning), >addr (extended),\n"
+        "n,R with R = X Y U S (the smallest offset that fits; <n,R 8-bit, >n,R 16-bit,\n"
+        "<<n,R 5-bit), A,R B,R D,R, ,R+ ,R++ ,-R ,--R (0,R+ too), n,PC\n"
         "(n is the offset), label,PCR (the offset to label), [...] indirect, [addr].\n"
         "PSHS/PULS/PSHU/PULU take a register list or #mask; TFR/EXG two registers.\n"
         "BHS, BLO, LSL(A/B) are accepted for BCC, BCS, ASL(A/B).\n");
@@ -167,6 +174,8 @@ int main(int argc, char** argv)
                 output_options.size = n;
             else
                 output_options.fill = static_cast<std::uint8_t>(n);
+        } else if (a == "--operand-blanks") {
+            options.operand_blanks = true;
         } else if (a == "-I") {
             if (!value(v))
                 return fail_usage("-I needs a directory");

@@ -12,6 +12,7 @@
 struct Pass {
     const AssembleOptions* options = nullptr;
     std::uint32_t pc = 0;
+    bool operand_blanks = false; // blanks may stand inside operands (next to operators, commas)
     int dp = 0; // the page SETDP promised, or -1: no direct addressing picked by itself
     std::map<std::string, std::int64_t> symbols;         // defined so far in this pass
     const std::map<std::string, std::int64_t>* previous; // the whole previous pass
@@ -27,6 +28,14 @@ struct Pass {
     ListingLine* listed = nullptr;
     bool overflow_reported = false;
 };
+
+// 16-bit operands wrap as the processor's address arithmetic does
+// ($1000-* at $F000 is $2000): any value within one turn of the address
+// space either way is taken modulo 65536. 8-bit operands keep their range.
+constexpr bool fits_word(std::int64_t v)
+{
+    return v >= -0xFFFF && v <= 0x1FFFF;
+}
 
 ExpressionContext expression_context(Pass& pass);
 // Records "file:line: message" for the current line.
