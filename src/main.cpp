@@ -3,6 +3,7 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "core/rom_images.h"
 #include "core/startup.h"
 #include "devices/start_media.h"
 #include "platform/host.h"
@@ -19,11 +20,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mo6box: no display (try --headless)\n");
         return 1;
     }
-    print_banner();
+    const RomChoice roms = choose_rom_dir();
+    print_banner(roms.dir);
     host.wait_start_key();
     allocate_banks();
     build_tables();
-    load_rom_images(options.rom_dir.empty() ? "." : options.rom_dir);
+    load_rom_images(roms.dir);
     patch_monitor();
     insert_start_media();
     host.set_screen(ScreenKind::Vga);

@@ -1,21 +1,27 @@
 #include "core/startup.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/rom_images.h"
 #include "cpu/cpu_state.h"
 #include "cpu/instructions.h"
 #include "debugger/disassembler.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 
-void print_banner()
+void print_banner(const std::string &rom_dir)
 {
     std::printf("mo6box %s (%s)\n", MO6_VERSION, "2026-12-22");
     std::printf("An emulator of the MO6 home computer\n");
     std::printf("for Linux and the Allegro library\n");
+    char resolved[PATH_MAX];
+    std::printf("ROM images from %s\n", realpath(rom_dir.c_str(), resolved) ? resolved : rom_dir.c_str());
     std::printf("\n\nAide rapide: [ESC] Appel du menu / Activate menu");
     std::printf("\n             [F9] Menu des Options / Option Menu");
     std::printf("\n             [F10] Debogueur / Debugger");
@@ -78,37 +84,62 @@ void allocate_banks(bool announce)
     std::fflush(stdout);
 }
 
-struct RomImage {
-    const char *name;
-    std::uint32_t bytes;
-    cell *(*destination)();
-};
+// Destinations of the images, in the order of rom_image_files.
+static cell* rom_destination(int index)
+{
+    return index < 4 ? rom_bank[index] : monitor_bank[index - 4];
+}
 
-static const RomImage rom_images[] = {
-    {"b128.bin", 16384, [] { return rom_bank[0]; }},     {"extramon.bin", 16384, [] { return rom_bank[1]; }},
-    {"b01.bin", 12288, [] { return rom_bank[2]; }},      {"prefs.bin", 12288, [] { return rom_bank[3]; }},
-    {"mon_0.bin", 4096, [] { return monitor_bank[0]; }}, {"mon_1.bin", 4096, [] { return monitor_bank[1]; }},
-};
+[[noreturn]] static void missing_rom_image(const char* name)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Manque le fichier :%s\n", name);
+    explain_missing_rom_images(stderr);
+    std::exit(1);
+}
+
+// Opened without blocking, so that a FIFO in place of an image is refused
+// instead of waiting for a writer; only a regular file is read.
+static std::FILE* open_rom_image(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
 
 void load_rom_images(const std::string &dir)
 {
-    for (const RomImage &image : rom_images) {
-        const std::string path = dir.empty() || dir == "." ? image.name : dir + "/" + image.name;
-        struct stat st {
-        };
-        const bool directory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        std::FILE *f = directory ? nullptr : std::fopen(path.c_str(), "rb");
-        if (!f) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "Manque le fichier :%s", image.name);
-            std::exit(1);
-        }
-        cell *bank = image.destination();
-        for (std::uint32_t k = 0; k < image.bytes; ++k) {
+    for (int i = 0; i < static_cast<int>(rom_image_files.size()); ++i) {
+        const RomImageFile &image = rom_image_files[i];
+        std::FILE *f = open_rom_image(rom_image_path(dir, image));
+        if (!f)
+            missing_rom_image(image.name);
+        cell *bank = rom_destination(i);
+        std::uint32_t k = 0;
+        for (; k < image.bytes; ++k) {
             const int c = std::fgetc(f);
-            bank[k] = c == EOF ? 0xFF : static_cast<cell>(c);
+            if (c == EOF)
+                break;
+            bank[k] = static_cast<cell>(c);
         }
+        for (std::uint32_t rest = k; rest < image.bytes; ++rest)
+            bank[rest] = 0xFF;
         std::fclose(f);
+        if (k < image.bytes) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "mo6box: warning: %s holds %u bytes of %u; the rest reads as FF\n", image.name, k,
+                         image.bytes);
+        }
     }
 }
 

@@ -9,11 +9,13 @@
 void allocate_banks(bool announce = true);
 
 // Reads the six images from dir; on a missing one prints the message on the
-// error stream and exits with status 1.
+// error stream, with an account of every directory searched, and exits with
+// status 1. A short image is padded with 0xFF and warned of.
 void load_rom_images(const std::string& dir);
 
 void patch_monitor();
-void print_banner();
+// The banner names the directory the images are read from.
+void print_banner(const std::string& rom_dir);
 
 // Steps 5 (tables) of start-up, for tests that want a machine without files.
 void build_tables();

@@ -19,7 +19,8 @@ struct RomCase {
     const char* what;
     std::function<void(const std::string& dir)> spoil;  // applied to a good directory
     int status;
-    const char* error;  // exact error stream
+    const char* error;  // the error stream: all of it with status 0, its first line with 1
+    const char* listed; // with status 1: the account's line on the image
 };
 
 Image looping_monitor() { return monitor_with_program(0xF000, {0x7E, 0xF0, 0x00}); }
@@ -30,30 +31,46 @@ TEST(BadInput, RomImages)
 {
     const RomCase cases[] = {
         {"missing", [](const std::string& d) { unlink((d + "/b128.bin").c_str()); }, 1,
-         "Manque le fichier :b128.bin"},
-        {"empty", [](const std::string& d) { write_file(d + "/extramon.bin", Image{}); }, 0, ""},
-        {"short", [](const std::string& d) { write_file(d + "/b01.bin", Image(7, 1)); }, 0, ""},
-        {"huge", [](const std::string& d) { write_file(d + "/prefs.bin", Image(1 << 20, 0x12)); }, 0, ""},
+         "Manque le fichier :b128.bin\n", "    b128.bin      missing (16384 bytes expected)\n"},
+        {"empty", [](const std::string& d) { write_file(d + "/extramon.bin", Image{}); }, 0,
+         "mo6box: warning: extramon.bin holds 0 bytes of 16384; the rest reads as FF\n", ""},
+        {"short", [](const std::string& d) { write_file(d + "/b01.bin", Image(7, 1)); }, 0,
+         "mo6box: warning: b01.bin holds 7 bytes of 12288; the rest reads as FF\n", ""},
+        {"huge", [](const std::string& d) { write_file(d + "/prefs.bin", Image(1 << 20, 0x12)); }, 0, "", ""},
         {"a directory",
          [](const std::string& d) {
              unlink((d + "/mon_1.bin").c_str());
              mkdir((d + "/mon_1.bin").c_str(), 0755);
          },
-         1, "Manque le fichier :mon_1.bin"},
+         1, "Manque le fichier :mon_1.bin\n", "    mon_1.bin     not a regular file (4096 bytes expected)\n"},
+        {"a FIFO",
+         [](const std::string& d) {
+             unlink((d + "/mon_0.bin").c_str());
+             mkfifo((d + "/mon_0.bin").c_str(), 0644);
+         },
+         1, "Manque le fichier :mon_0.bin\n", "    mon_0.bin     not a regular file (4096 bytes expected)\n"},
         {"a dangling link",
          [](const std::string& d) {
              unlink((d + "/mon_1.bin").c_str());
              if (symlink("nowhere", (d + "/mon_1.bin").c_str()) != 0)
                  FAIL();
          },
-         1, "Manque le fichier :mon_1.bin"},
+         1, "Manque le fichier :mon_1.bin\n", "    mon_1.bin     missing (4096 bytes expected)\n"},
     };
     for (const RomCase& c : cases) {
         const std::string dir = make_rom_dir({{"mon_0.bin", looping_monitor()}});
         c.spoil(dir);
         const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "2"});
         EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(r.err, c.error) << c.what;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, c.error) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.err.substr(0, std::string(c.error).size()), c.error) << c.what;
+        EXPECT_NE(r.err.find("  " + dir + " (--rom-dir):\n"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.listed), std::string::npos) << c.what << ": " << r.err;
+        // The images that are there and whole are not listed.
+        EXPECT_EQ(r.err.find("    b01.bin"), std::string::npos) << c.what;
     }
 }
 
@@ -65,14 +82,16 @@ TEST(BadInput, UnreadableRomImage)
     chmod((dir + "/b01.bin").c_str(), 0);
     const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Manque le fichier :b01.bin");
+    EXPECT_EQ(r.err.substr(0, 27), "Manque le fichier :b01.bin\n");
+    EXPECT_NE(r.err.find("    b01.bin       cannot be read\n"), std::string::npos) << r.err;
 }
 
 TEST(BadInput, RomDirectoryThatDoesNotExist)
 {
     const RunResult r = run_mo6box({"--rom-dir", "/nonexistent/roms", "--headless", "--frames", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Manque le fichier :b128.bin");
+    EXPECT_EQ(r.err.substr(0, 28), "Manque le fichier :b128.bin\n");
+    EXPECT_NE(r.err.find("  /nonexistent/roms (--rom-dir): no such directory\n"), std::string::npos) << r.err;
 }
 
 TEST(BadInput, FlagValues)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/startup.h"
 #include "memory/pages.h"
 #include "support.h"
@@ -39,7 +41,8 @@ TEST(StartUp, MissingImageEndsWithStatusOneAfterTheOnesBefore)
     const std::string dir = make_rom_dir({{"mon_0.bin", looping_monitor()}}, {"prefs.bin"});
     const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Manque le fichier :prefs.bin");
+    EXPECT_EQ(r.err.substr(0, 29), "Manque le fichier :prefs.bin\n");
+    EXPECT_NE(r.out.find("Allocated 8ko MONITOR Bank[1]\n"), std::string::npos);
 }
 
 TEST(StartUp, DirectoryInPlaceOfAnImageCountsAsMissing)
@@ -48,7 +51,7 @@ TEST(StartUp, DirectoryInPlaceOfAnImageCountsAsMissing)
     ASSERT_EQ(system(("mkdir " + dir + "/b01.bin").c_str()), 0);
     const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Manque le fichier :b01.bin");
+    EXPECT_EQ(r.err.substr(0, 27), "Manque le fichier :b01.bin\n");
 }
 
 TEST(StartUp, LoadsImagesShortOnesPaddedAndPatchesTheMonitor)
@@ -88,4 +91,79 @@ TEST(CommandLine, BadFlagsAnswerWithUsageAndStatusTwo)
     }
     EXPECT_EQ(run_mo6box({"--version"}).status, 0);
     EXPECT_NE(run_mo6box({"--help"}).out.find("--headless"), std::string::npos);
+}
+
+namespace {
+
+enum class Set { none, partial, full };
+
+void put_rom_set(const std::string& dir, Set set)
+{
+    if (set == Set::none)
+        return;
+    std::filesystem::create_directories(dir);
+    const std::string made = make_rom_dir({{"mon_0.bin", looping_monitor()}}, set == Set::partial
+                                                                                   ? std::vector<std::string>{"mon_1.bin"}
+                                                                                   : std::vector<std::string>{});
+    for (const auto& entry : std::filesystem::directory_iterator(made))
+        std::filesystem::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+}
+
+}  // namespace
+
+// A copy of the program in ROOT/bin, its firmware in ROOT/share/mo6box/roms
+// as an install puts it, the user's own images under XDG_DATA_HOME: the
+// images come whole from the first directory that holds all six.
+TEST(StartUp, RomImagesFromTheFirstDirectoryHoldingAllSix)
+{
+    struct Case {
+        const char* what;
+        Set here, user, firmware;
+        bool rom_dir_flag;       // --rom-dir names the current directory
+        const char* used;        // "here", "user", "firmware", or "" for none
+    };
+    const Case cases[] = {
+        {"current directory first", Set::full, Set::full, Set::full, false, "here"},
+        {"a partial set is passed over", Set::partial, Set::full, Set::full, false, "user"},
+        {"installed firmware last", Set::partial, Set::partial, Set::full, false, "firmware"},
+        {"no user directory", Set::none, Set::none, Set::full, false, "firmware"},
+        {"--rom-dir alone counts", Set::partial, Set::full, Set::full, true, ""},
+        {"nothing anywhere", Set::partial, Set::none, Set::none, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string root = temp_dir();
+        std::filesystem::create_directories(root + "/bin");
+        std::filesystem::copy_file(MO6_BINARY_DIR "/mo6box", root + "/bin/mo6box");
+        const std::string here = root + "/work", user = root + "/data/mo6box/roms",
+                          firmware = root + "/share/mo6box/roms";
+        std::filesystem::create_directories(here);
+        put_rom_set(here, c.here);
+        put_rom_set(user, c.user);
+        put_rom_set(firmware, c.firmware);
+        std::vector<std::string> args{"--headless", "--frames", "1"};
+        if (c.rom_dir_flag)
+            args.insert(args.end(), {"--rom-dir", here});
+        const RunResult r = run_program(root + "/bin/mo6box", args, here, {{"XDG_DATA_HOME", root + "/data"}});
+        const std::string used = *c.used == 'h' ? here : *c.used == 'u' ? user : firmware;
+        if (*c.used) {
+            EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+            EXPECT_NE(r.out.find("\nROM images from " + used + "\n"), std::string::npos) << c.what << ": " << r.out;
+            EXPECT_EQ(r.err, "") << c.what;
+            continue;
+        }
+        if (!c.rom_dir_flag && std::filesystem::exists(MO6_DATA_DIR "/roms/mon_0.bin"))
+            continue;  // the firmware installed on this machine is found
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err.substr(0, 29), "Manque le fichier :mon_1.bin\n") << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("  " + here + " ("), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("    mon_1.bin     missing (4096 bytes expected)\n"), std::string::npos) << c.what;
+        if (c.rom_dir_flag) {
+            EXPECT_EQ(r.err.find(user), std::string::npos) << c.what << ": only that directory is searched";
+            EXPECT_NE(r.err.find("mo6box --rom-dir " + firmware + "\n"), std::string::npos) << c.what << ": " << r.err;
+        } else {
+            EXPECT_NE(r.err.find("  " + user + " (your ROM directory): no such directory\n"), std::string::npos)
+                << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find("make install"), std::string::npos) << c.what;
+        }
+    }
 }

@@ -96,6 +96,12 @@ Image monitor_with_program(std::uint16_t entry, const Image& code)
 RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd,
                      const std::map<std::string, std::string>& env)
 {
+    return run_program(MO6_BINARY_DIR "/mo6box", args, cwd, env);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                      const std::map<std::string, std::string>& env)
+{
     const std::string home = temp_dir();
     const std::string out_path = home + "/out", err_path = out_path + ".err";
     const pid_t pid = fork();
@@ -112,8 +118,8 @@ RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cw
         std::freopen(out_path.c_str(), "w", stdout);
         std::freopen(err_path.c_str(), "w", stderr);
         std::vector<char*> argv;
-        std::string program = MO6_BINARY_DIR "/mo6box";
-        argv.push_back(program.data());
+        std::string name = program;
+        argv.push_back(name.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy)
             argv.push_back(a.data());

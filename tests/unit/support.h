@@ -38,6 +38,9 @@ struct RunResult {
 // the XDG directories in a fresh temporary directory unless `env` sets them.
 RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cwd = "",
                      const std::map<std::string, std::string>& env = {});
+// The same for a copy of the program elsewhere.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "",
+                      const std::map<std::string, std::string>& env = {});
 
 std::string read_file(const std::string& path);
 
