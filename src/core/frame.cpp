@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/hotkeys.h"
 #include "core/options.h"
+#include "core/run_control.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "debugger/console.h"
@@ -13,6 +15,7 @@
 #include "devices/sound.h"
 #include "memory/pages.h"
 #include "platform/host.h"
+#include "platform/key_script.h"
 #include "ui/menus.h"
 #include "video/render.h"
 #include "video/screen.h"
@@ -118,6 +121,32 @@ static void serve_request()
     }
     host.install_keyboard();
     menu_request = 0;
+    // The options menu may have changed the speed.
+    update_title();
+}
+
+static void wait_for_tick()
+{
+    while (tick_count.load(std::memory_order_relaxed) == saved_tick)
+        host.yield();
+    saved_tick = tick_count.load(std::memory_order_relaxed);
+}
+
+// A paused run: the picture stays, the sound is silent, and once a tick the
+// keys are looked at for the emulator's own keys and the menus. A headless
+// run whose --keys script has nothing left to unpause it goes on instead of
+// waiting for ever.
+static void paused_frame()
+{
+    keyboard_sample();
+    host.present();
+    host.end_frame();
+    if (hotkey_end_frame())
+        key_tables_changed();
+    title_end_frame();
+    wait_for_tick();
+    if (host.headless && !options.keys.empty() && key_script_pending() == 0)
+        toggle_pause();
 }
 
 // The gate array's frame interrupt. The divisor comes from the 0xA7C7 cell,
@@ -141,10 +170,15 @@ static bool wide_switch_due()
     return wide_switch_tick != 0 && static_cast<std::int32_t>(now - wide_switch_tick) >= 0;
 }
 
-void run_frame()
+bool run_frame()
 {
     if (menu_request != 0)
         serve_request();
+    serve_hotkeys();
+    if (paused) {
+        paused_frame();
+        return false;
+    }
     std::uint32_t line_target = 0;
     keyboard_sample();
     run_lines(lines_above, line_target);
@@ -180,15 +214,18 @@ void run_frame()
         presented_tick = now;
     }
     host.end_frame();
+    if (hotkey_end_frame())
+        key_tables_changed();
+    title_end_frame();
     if (frame_pacing)
-        while (tick_count.load(std::memory_order_relaxed) == saved_tick)
-            host.yield();
+        wait_for_tick();
     saved_tick = tick_count.load(std::memory_order_relaxed);
     sync_sound_voice();
     if (stop_flag) {
         frame_cycles = 0;
         stop_flag = false;
     }
+    return true;
 }
 
 void machine_reset()
@@ -232,6 +269,7 @@ void frame_loop_start()
         add_exit_step(write_screenshot);
     if (options.screen_checksum)
         add_exit_step(print_screen_checksum);
+    update_title();
     if (options.bench) {
         bench_start = std::chrono::steady_clock::now();
         add_exit_step(print_bench);
@@ -245,8 +283,8 @@ void frame_loop()
     if (options.frames == 0)
         end_program(options.exit_on ? exit_on_timeout_status : 0);
     for (;;) {
-        run_frame();
-        frame_finished();
+        if (run_frame())
+            frame_finished();
         if (host.quit_requested()) {
             close_tape();
             end_program(0);

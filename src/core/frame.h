@@ -38,7 +38,8 @@ void run_lines(int n, std::uint32_t& line_target);
 
 // The loop's start (keyboard, timer, sound, screen, reset), then one frame at
 // a time; frame_loop is the two together and never returns. Tests and the
-// benchmark drive frames themselves.
+// benchmark drive frames themselves. run_frame is false when the run is
+// paused: no frame ran, only the keys and the picture were served.
 void frame_loop_start();
-void run_frame();
+bool run_frame();
 [[noreturn]] void frame_loop();

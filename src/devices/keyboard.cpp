@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/frame.h"
+#include "core/hotkeys.h"
+#include "devices/gamepad.h"
 #include "devices/mouse.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
@@ -121,9 +123,10 @@ void load_key_tables()
     load_key_tables("remap.key");
 }
 
+// The emulator's own keys (hotkeys.h) are kept from the machine.
 static bool pc_key_down(std::uint8_t code)
 {
-    return code != 0 && host.key_down(code);
+    return machine_key_down(code);
 }
 
 // What the host keys make of the machine's lines. Sampling runs at every
@@ -157,18 +160,19 @@ static void refresh_lines(std::uint32_t changes)
     // The count is read first: a change during the reads moves it again.
     lines.valid = true;
     lines.changes = changes;
+    hotkey_scan();
     lines.matrix = 0;
     for (int n = 0; n < 64; ++n)
         if (pc_key_down(key_table[2 * n]))
             lines.matrix |= std::uint64_t{1} << n;
-    std::uint8_t directions = 0;
-    for (int n = 0; n < 4; ++n) {
-        directions |= pc_key_down(joystick_keys[0][n]) ? 0 : 1 << n;
-        directions |= pc_key_down(joystick_keys[1][n]) ? 0 : 0x10 << n;
-    }
-    lines.joystick_a = directions;
-    lines.joystick_b = static_cast<std::uint8_t>((pc_key_down(joystick_keys[0][4]) ? 0 : 0x40) |
-                                                 (pc_key_down(joystick_keys[1][4]) ? 0 : 0x80));
+    // Pressed lines, keys and gamepads together: bits 0..3 the directions,
+    // bit 4 fire.
+    std::uint8_t pressed[2] = {gamepad_lines(0), gamepad_lines(1)};
+    for (int j = 0; j < 2; ++j)
+        for (int n = 0; n < 5; ++n)
+            pressed[j] |= pc_key_down(joystick_keys[j][n]) ? 1 << n : 0;
+    lines.joystick_a = static_cast<std::uint8_t>(~((pressed[0] & 0x0F) | (pressed[1] & 0x0F) << 4));
+    lines.joystick_b = static_cast<std::uint8_t>((pressed[0] & 0x10 ? 0 : 0x40) | (pressed[1] & 0x10 ? 0 : 0x80));
     lines.menu = 0;
     for (int i = 0; i < 3; ++i)
         lines.menu |= pc_key_down(menu_codes[i]) ? 1 << i : 0;

@@ -3,6 +3,8 @@
 // allegro_sound.cpp). Only platform/ includes this header.
 #include <cstdint>
 
+#include "platform/host.h"
+
 void allegro_keyboard_on();
 void allegro_keyboard_off();
 bool allegro_key_down(std::uint8_t pc_code);
@@ -11,8 +13,13 @@ void allegro_wait_key(std::uint8_t pc_code);
 void allegro_set_leds(int flags);
 void allegro_mouse_attach(bool attached);
 bool allegro_poll_mouse(int& flags, int& buttons);
-// Once per frame: ages the tap latches.
+// Once per frame: ages the tap latches, polls the gamepads.
 void allegro_input_end_frame();
+// The gamepads through the library's Linux joystick driver (allegro_gamepads.cpp).
+void allegro_gamepad(int pad, GamepadState& state);
+// Polls them; true when what they report changed. Looks for pads plugged
+// in or pulled out every few seconds.
+bool allegro_poll_gamepads();
 
 bool allegro_start_sound(std::uint8_t* samples, int length, int frequency);
 void allegro_sound_position(int sample);

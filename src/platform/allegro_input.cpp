@@ -215,6 +215,8 @@ static bool code_down(int i)
                                      frames.load(std::memory_order_relaxed)) > 0;
 }
 
+// The counter moves at every frame end anyway, which covers the gamepads'
+// polls; the null host's count adds the scripted keys.
 std::uint32_t allegro_input_changes()
 {
     return changes.load(std::memory_order_acquire) + null_input_changes();
@@ -245,6 +247,7 @@ void allegro_wait_key(std::uint8_t pc_code)
 void allegro_input_end_frame()
 {
     key_script_end_frame();
+    allegro_poll_gamepads();
     frames.fetch_add(1);
     last_frame_end_ms = now_ms();
     ++changes;

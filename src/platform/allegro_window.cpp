@@ -2,29 +2,61 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/surfaces.h"
 
 BITMAP* window_buffer = nullptr;
 int window_width = 0, window_height = 0;
 static int picture_scale = 2;
+static std::string title = "mo6box";
 
 // The 80 x 25 console in 8 x 16 cells.
 constexpr int console_width = 640, console_height = 400;
 
+// The window of a scale: large enough for the 640 x 480 screen and the
+// console at scale 1.
+static int window_width_of(int scale) { return scale * 384 < 672 ? 672 : scale * 384; }
+static int window_height_of(int scale) { return scale * 256 < 496 ? 496 : scale * 256; }
+
+bool window_fits(int scale)
+{
+    int w = 0, h = 0;
+    // Without a desktop size to go by, any scale is tried.
+    if (get_desktop_resolution(&w, &h) != 0 || w <= 0 || h <= 0)
+        return true;
+    return window_width_of(scale) <= w && window_height_of(scale) <= h;
+}
+
 bool open_window(int scale, bool fullscreen)
 {
-    picture_scale = scale;
-    // Large enough for the 640 x 480 screen and the console at scale 1.
-    window_width = scale * 384 < 672 ? 672 : scale * 384;
-    window_height = scale * 256 < 496 ? 496 : scale * 256;
     set_color_depth(32);
-    const int driver = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+    int driver = GFX_AUTODETECT_WINDOWED;
+    if (fullscreen) {
+        // The whole screen at its own size; the picture at the largest whole
+        // scale that fits, the border colour all around.
+        if (get_desktop_resolution(&window_width, &window_height) != 0 || window_width < 672 ||
+            window_height < 496)
+            return false;
+        picture_scale = std::max(1, std::min(window_width / vga_width, window_height / vga_height));
+        driver = GFX_AUTODETECT_FULLSCREEN;
+    } else {
+        picture_scale = scale;
+        window_width = window_width_of(scale);
+        window_height = window_height_of(scale);
+    }
     if (set_gfx_mode(driver, window_width, window_height, 0, 0) != 0)
         return false;
-    set_window_title("mo6box");
+    set_window_title(title.c_str());
     window_buffer = create_bitmap_ex(32, window_width, window_height);
     return window_buffer != nullptr;
+}
+
+void set_title_text(const char* text)
+{
+    title = text;
+    if (window_buffer)
+        set_window_title(title.c_str());
 }
 
 void close_window()

@@ -9,8 +9,14 @@
 extern BITMAP* window_buffer;  // 32 bpp, the window's size
 extern int window_width, window_height;
 
+// Windowed: the window of that scale. Full screen: the desktop's size, the
+// 320 x 200 picture at the largest whole scale that fits.
 bool open_window(int scale, bool fullscreen);
 void close_window();
+// Whether the window of that scale fits on the desktop.
+bool window_fits(int scale);
+// The title, kept across new windows.
+void set_title_text(const char* text);
 void present_window();
 
 // Where and how large the current screen is drawn in the window, for

@@ -4,9 +4,22 @@
 // thread, keyboard, mouse, sound voice) and the null host (headless runs and
 // tests: no window, scripted keys, one tick per frame). Core code reaches the
 // host only through this table and never includes a library header.
+#include <array>
 #include <cstdint>
 
 #include "platform/surfaces.h"
+
+// A gamepad as the host's joystick driver reports it: each stick's axes
+// from -128 (left, up) to 128 (right, down), and the buttons held.
+constexpr int gamepad_sticks = 5;
+struct GamepadState {
+    bool present = false;
+    int sticks = 0;  // sticks the pad has
+    std::array<std::array<int, 2>, gamepad_sticks> stick{};
+    std::uint32_t buttons = 0;  // bit n: button n held
+    bool operator==(const GamepadState&) const = default;
+};
+constexpr int host_gamepads = 2;
 
 struct Host {
     bool headless;
@@ -20,6 +33,12 @@ struct Host {
     // its size; the text kind presents the debugger's console).
     void (*set_screen)(ScreenKind kind);
     void (*present)();
+    // The window's title.
+    void (*set_title)(const char* title);
+    // Opens the window anew: the 320 x 200 picture at a whole scale, or
+    // over the whole screen at the largest whole scale that fits. False, and
+    // the window as it was, when that cannot be done.
+    bool (*set_window)(int scale, bool fullscreen);
 
     // Time: start_timer makes timer_tick run 50 times a second; end_frame is
     // called once per frame (the null host advances tick_count there); yield
@@ -51,6 +70,11 @@ struct Host {
     // The oldest queued button event: callback flags and the buttons held
     // then (bit 0 left, bit 1 right). False when the queue is empty.
     bool (*poll_mouse)(int& flags, int& buttons);
+
+    // Gamepad pad (0 or 1) as last polled; a pad that is missing or was
+    // unplugged reads as not present. Polled once a frame; a change moves
+    // input_changes.
+    void (*gamepad)(int pad, GamepadState& state);
 
     // Sound: one looping voice over samples[0..length); false without a device.
     bool (*start_sound)(std::uint8_t* samples, int length, int frequency);

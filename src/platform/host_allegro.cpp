@@ -38,19 +38,41 @@ static void allegro_host_close()
     allegro_started = false;
 }
 
+[[noreturn]] static void no_window(bool fullscreen)
+{
+    std::fprintf(stderr, "mo6box: cannot open a %s: %s\n", fullscreen ? "full-screen display" : "window",
+                 allegro_error);
+    allegro_host_close();
+    std::exit(1);
+}
+
 static void allegro_set_screen(ScreenKind kind)
 {
     screen_kind = kind;
     // Keys typed for the machine are not commands for the debugger's console.
     if (kind == ScreenKind::Text && keyboard_driver)
         clear_keybuf();
-    if (!window_buffer && !open_window(options.scale, options.fullscreen)) {
-        std::fprintf(stderr, "mo6box: cannot open a %s: %s\n",
-                     options.fullscreen ? "full-screen display" : "window", allegro_error);
-        allegro_host_close();
-        std::exit(1);
+    if (!window_buffer && !open_window(options.scale, options.fullscreen))
+        no_window(options.fullscreen);
+    set_close_button_callback(on_close_button);
+}
+
+static bool allegro_set_window(int scale, bool fullscreen)
+{
+    if (!fullscreen && !window_fits(scale))
+        return false;
+    const int old_scale = options.scale;
+    const bool old_fullscreen = options.fullscreen;
+    close_window();
+    const bool opened = open_window(scale, fullscreen);
+    // A mode the display refuses leaves no window: the one we had comes back.
+    if (!opened) {
+        close_window();
+        if (!open_window(old_scale, old_fullscreen))
+            no_window(old_fullscreen);
     }
     set_close_button_callback(on_close_button);
+    return opened;
 }
 
 static void allegro_tick() { timer_tick(); }
@@ -76,6 +98,8 @@ void use_allegro_host()
         .wait_start_key = wait_terminal_key,
         .set_screen = allegro_set_screen,
         .present = present_window,
+        .set_title = set_title_text,
+        .set_window = allegro_set_window,
         .start_timer = allegro_start_timer,
         .end_frame = allegro_end_frame,
         .yield = allegro_yield,
@@ -88,6 +112,7 @@ void use_allegro_host()
         .set_leds = allegro_set_leds,
         .mouse_attach = allegro_mouse_attach,
         .poll_mouse = allegro_poll_mouse,
+        .gamepad = allegro_gamepad,
         .start_sound = allegro_start_sound,
         .sound_position = allegro_sound_position,
         .console_read_key = allegro_console_read_key,

@@ -17,6 +17,15 @@ static void null_close() {}
 static void null_wait_start_key() {}
 static void null_set_screen(ScreenKind kind) { screen_kind = kind; }
 static void null_present() {}
+static void null_set_title(const char* title) { null_window.title = title; }
+static bool null_set_window(int scale, bool fullscreen)
+{
+    if (null_window.refuse_window)
+        return false;
+    null_window.scale = scale;
+    null_window.fullscreen = fullscreen;
+    return true;
+}
 
 static void null_start_timer()
 {
@@ -75,6 +84,8 @@ void use_null_host()
         .wait_start_key = null_wait_start_key,
         .set_screen = null_set_screen,
         .present = null_present,
+        .set_title = null_set_title,
+        .set_window = null_set_window,
         .start_timer = null_start_timer,
         .end_frame = null_end_frame,
         .yield = null_yield,
@@ -87,6 +98,7 @@ void use_null_host()
         .set_leds = null_set_leds,
         .mouse_attach = null_mouse_attach,
         .poll_mouse = null_poll_mouse,
+        .gamepad = null_gamepad,
         .start_sound = null_start_sound,
         .sound_position = null_sound_position,
         .console_read_key = null_console_read_key,

@@ -97,6 +97,16 @@ int key_code_by_name(const std::string& name)
     return -1;
 }
 
+std::string key_name_of_code(std::uint8_t code)
+{
+    for (const KeyName& k : key_names)
+        if (k.code == code)
+            return k.name;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", code);
+    return hex;
+}
+
 // The US key for a character of typed text, and whether it needs Shift.
 static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
 {
@@ -395,3 +405,20 @@ int key_script_pending()
 {
     return static_cast<int>(script.size() - script_next);
 }
+
+static std::array<GamepadState, host_gamepads> gamepads{};
+
+void null_gamepad_set(int pad, const GamepadState& state)
+{
+    if (pad < 0 || pad >= host_gamepads)
+        return;
+    gamepads[pad] = state;
+    ++changes;
+}
+
+void null_gamepad(int pad, GamepadState& state)
+{
+    state = pad >= 0 && pad < host_gamepads ? gamepads[pad] : GamepadState{};
+}
+
+NullWindow null_window;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
+
 void null_key_press(std::uint8_t code);
 void null_key_release(std::uint8_t code);
 void null_keys_release_all();
@@ -23,6 +25,8 @@ std::uint32_t null_input_changes();
 
 // The code of a key name of the script, or -1.
 int key_code_by_name(const std::string& name);
+// The first name of a code ("RETURN"), or "0xNN" for a code with none.
+std::string key_name_of_code(std::uint8_t code);
 
 // Reads a script; on a bad line fills error with "FILE:LINE: what" and
 // keeps no event. Replaces any earlier script; frame counting restarts.
@@ -44,3 +48,18 @@ int key_script_pending();
 void null_mouse_attach(bool attached);
 void null_mouse_event(int flags, int buttons);
 bool null_poll_mouse(int& flags, int& buttons);
+
+// The null host's gamepads: tests set what a pad reports; each change moves
+// null_input_changes, as the real driver's polls do.
+void null_gamepad_set(int pad, const GamepadState& state);
+void null_gamepad(int pad, GamepadState& state);
+
+// The null host's window: what the run asked of it. set_window fails while
+// refuse_window is set, as a screen too small would.
+struct NullWindow {
+    std::string title;
+    int scale = 0;
+    bool fullscreen = false;
+    bool refuse_window = false;
+};
+extern NullWindow null_window;

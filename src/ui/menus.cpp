@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include "core/frame.h"
+#include "core/run_control.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -47,14 +48,12 @@ void options_menu_action(int result)
 {
     frame_pacing = object_selected(DialogId::Options, options_exact);
     sound_on = object_selected(DialogId::Options, options_sound);
-    if (result == options_restart) {
-        // The reset vector of the monitor bank in use, and nothing else: the
-        // program restarts with every register, flag and cell as it was.
-        const cell* monitor = page_table[15];
-        cpu_state.PC = (monitor[0xFFE] & 0xFF) << 8 | (monitor[0xFFF] & 0xFF);
-    } else if (result == options_hard_reset) {
-        machine_reset();
-    }
+    // The reset vector of the monitor bank in use, and nothing else: the
+    // program restarts with every register, flag and cell as it was.
+    if (result == options_restart)
+        soft_reset();
+    else if (result == options_hard_reset)
+        hard_reset();
     redraw_pending = true;
 }
 

@@ -92,6 +92,8 @@ void print_screen_checksum()
     std::printf("screen checksum %08X\n", static_cast<unsigned>(surface_checksum(picture_kind)));
 }
 
+bool write_picture_png(const char* path) { return write_png(path, picture_kind); }
+
 void write_screenshot()
 {
     if (!write_png(options.screenshot.c_str(), picture_kind)) {

@@ -27,6 +27,9 @@ void redraw_all();
 // The exit step of --screenshot: the picture last shown (the debugger's text
 // screen is not a picture), through the live palette.
 void write_screenshot();
+// The picture last shown as PNG (the screenshot key); false when the file
+// cannot be written.
+bool write_picture_png(const char* path);
 // The exit step of --screen-checksum: "screen checksum XXXXXXXX" on standard
 // output, over the palette indexes of the picture last shown.
 void print_screen_checksum();

@@ -194,10 +194,10 @@ TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
 TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
 {
     const std::string path = temp_dir() + "/remap.key";
-    write_file(path, std::string("K 22 58\n1 4 b8\n"));  // F12; AltGr fires stick 0
+    write_file(path, std::string("K 22 46\n1 4 dc\n"));  // Scroll Lock; right Windows fires stick 0
     load_key_tables(path.c_str());
     const std::uint8_t codes[] = {0x31, 0x1E, 0x50, 0xD0, 0x48, 0xC8, 0x35, 0xB5, 0x4C, 0x4F,
-                                  0x1D, 0x9D, 0x4E, 0x58, 0x38, 0xB8, 0x2A, 0x39, 0x47, 0xC7};
+                                  0x1D, 0x9D, 0x4E, 0x46, 0x5C, 0xDC, 0x2A, 0x39, 0x47, 0xC7};
     const std::uint32_t registers[] = {0xA7C1, 0xA7C3, 0xA7CC, 0xA7CD, 0xA7CE, 0xA7CF};
     auto down = [](std::uint8_t code) { return code != 0 && null_key_down(code); };
     std::uint32_t seed = 12345;
@@ -313,9 +313,9 @@ TEST_F(Keyboard, RemapFiles)
 TEST_F(Keyboard, RemappedKeysTakeEffectAndHighIndexesNever)
 {
     const std::string path = temp_dir() + "/remap.key";
-    write_file(path, std::string("K 22 58\nK 81 41\n"));
+    write_file(path, std::string("K 22 46\nK 81 41\n"));
     load_key_tables(path.c_str());
-    null_key_press(0x58);  // F12
+    null_key_press(0x46);  // Scroll Lock
     EXPECT_EQ(key_lookup(0x22) & 0x80, 0);
     null_keys_release_all();
     null_key_press(0x41);  // F7, stored at 0x81 only

@@ -9,11 +9,15 @@
 #include <sstream>
 
 #include "core/frame.h"
+#include "core/hotkeys.h"
+#include "core/run_control.h"
 #include "core/startup.h"
+#include "devices/gamepad.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/key_script.h"
 
 void fresh_machine()
 {
@@ -28,6 +32,12 @@ void fresh_machine()
     sync_register = 0;
     wide_switch_tick = 0;
     tick_count = 0;
+    paused = false;
+    hotkeys_reset_defaults();
+    gamepad_reset_defaults();
+    for (int pad = 0; pad < host_gamepads; ++pad)
+        null_gamepad_set(pad, GamepadState{});
+    null_window = NullWindow{};
 }
 
 void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes)

@@ -1,0 +1,269 @@
+#include "core/hotkeys.h"
+
+#include <cctype>
+
+#include "core/run_control.h"
+#include "platform/host.h"
+#include "platform/key_script.h"
+
+constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
+    {HotkeyAction::FullScreen, "fullscreen", "F11, Alt+Enter", false, toggle_fullscreen},
+    {HotkeyAction::Screenshot, "screenshot", "F12", false, take_screenshot},
+    {HotkeyAction::Pause, "pause", "Alt+P", false, toggle_pause},
+    {HotkeyAction::Warp, "warp", "Alt+W", false, toggle_warp},
+    {HotkeyAction::SoftReset, "reset", "Alt+R", false, soft_reset},
+    {HotkeyAction::HardReset, "hard_reset", "Alt+Shift+R", false, hard_reset},
+    {HotkeyAction::ScaleUp, "scale_up", "Alt+=", false, scale_up},
+    {HotkeyAction::ScaleDown, "scale_down", "Alt+-", false, scale_down},
+}};
+
+static constexpr bool rows_in_order()
+{
+    for (int i = 0; i < hotkey_count; ++i)
+        if (static_cast<int>(hotkey_rows[i].action) != i)
+            return false;
+    return true;
+}
+static_assert(rows_in_order(), "one row per action, in the order of HotkeyAction");
+
+static bool parse_keys(std::string_view spec, HotkeyKeys& keys);
+
+// In force from the start, so that the settings read before the first frame
+// bind over the defaults.
+std::array<HotkeyKeys, hotkey_count> hotkey_keys = [] {
+    std::array<HotkeyKeys, hotkey_count> keys{};
+    for (const HotkeyRow& row : hotkey_rows)
+        parse_keys(row.default_keys, keys[static_cast<int>(row.action)]);
+    return keys;
+}();
+
+constexpr std::uint8_t pc_alt = 0x38, pc_lshift = 0x2A, pc_rshift = 0x36, pc_ctrl = 0x1D;
+
+static std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+static bool same_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool parse_key_combo(std::string_view spec, KeyCombo& combo)
+{
+    KeyCombo c;
+    spec = trim(spec);
+    // Modifiers up to the last '+' that has a key after it ("Alt++" is not
+    // a key spec, "Alt+=" is).
+    for (;;) {
+        const std::size_t plus = spec.find('+');
+        if (plus == std::string_view::npos || plus + 1 >= spec.size())
+            break;
+        const std::string_view mod = trim(spec.substr(0, plus));
+        if (same_name(mod, "alt"))
+            c.modifiers |= mod_alt;
+        else if (same_name(mod, "shift"))
+            c.modifiers |= mod_shift;
+        else if (same_name(mod, "ctrl"))
+            c.modifiers |= mod_ctrl;
+        else
+            return false;
+        spec = trim(spec.substr(plus + 1));
+    }
+    int code = -1;
+    if (spec == "=")
+        code = 0x0D;
+    else if (spec == "-")
+        code = 0x0C;
+    else if (!spec.empty())
+        code = key_code_by_name(std::string(spec));
+    // A modifier is no key of its own.
+    if (code <= 0 || (code & 0x7F) == pc_alt || code == pc_lshift || code == pc_rshift ||
+        (code & 0x7F) == pc_ctrl)
+        return false;
+    c.code = static_cast<std::uint8_t>(code);
+    combo = c;
+    return true;
+}
+
+std::string key_combo_name(const KeyCombo& combo)
+{
+    std::string s;
+    if (combo.modifiers & mod_ctrl)
+        s += "Ctrl+";
+    if (combo.modifiers & mod_alt)
+        s += "Alt+";
+    if (combo.modifiers & mod_shift)
+        s += "Shift+";
+    if (combo.code == 0x0D)
+        return s + "=";
+    if (combo.code == 0x0C)
+        return s + "-";
+    if (combo.code == 0x1C)
+        return s + "Enter";
+    const std::string name = key_name_of_code(combo.code);
+    // Names of the scripts are upper case; letters and F keys read so.
+    if (name.size() > 1 && !(name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1])))) {
+        std::string word{name[0]};
+        for (std::size_t i = 1; i < name.size(); ++i)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+        return s + word;
+    }
+    return s + name;
+}
+
+static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
+{
+    HotkeyKeys k{};
+    spec = trim(spec);
+    if (same_name(spec, "none")) {
+        keys = k;
+        return true;
+    }
+    int n = 0;
+    while (!spec.empty()) {
+        const std::size_t comma = spec.find(',');
+        const std::string_view one = spec.substr(0, comma);
+        if (n == combos_per_action || !parse_key_combo(one, k[n++]))
+            return false;
+        if (comma == std::string_view::npos)
+            break;
+        spec = trim(spec.substr(comma + 1));
+        if (spec.empty())
+            return false;
+    }
+    if (n == 0)
+        return false;
+    keys = k;
+    return true;
+}
+
+bool hotkey_bind(std::string_view action, std::string_view key_spec)
+{
+    for (const HotkeyRow& row : hotkey_rows)
+        if (same_name(trim(action), row.name))
+            return parse_keys(key_spec, hotkey_keys[static_cast<int>(row.action)]);
+    return false;
+}
+
+static void forget_presses();
+
+void hotkeys_reset_defaults()
+{
+    forget_presses();
+    for (const HotkeyRow& row : hotkey_rows)
+        parse_keys(row.default_keys, hotkey_keys[static_cast<int>(row.action)]);
+}
+
+std::string hotkey_keys_text(HotkeyAction action)
+{
+    std::string s;
+    for (const KeyCombo& c : hotkey_keys[static_cast<int>(action)])
+        if (c.code) {
+            if (!s.empty())
+                s += ", ";
+            s += key_combo_name(c);
+        }
+    return s.empty() ? "none" : s;
+}
+
+// The scan's memory: which combinations are down, which key codes the
+// machine must not see until they are let go, and Alt's tap.
+struct HotkeyState {
+    std::array<std::array<bool, combos_per_action>, hotkey_count> active{};
+    std::uint32_t queued = 0;          // bit per action: pressed since the last frame
+    std::array<bool, 128> hidden{};    // by code & 0x7F
+    bool alt_down = false;
+    bool alt_used = false;             // another key went down while Alt was held
+    std::uint8_t alt_code = 0;         // which Alt (0x38 left, 0xB8 AltGr)
+    std::uint8_t alt_tap_code = 0;     // the Alt the machine sees down while tapped
+    int alt_tap_frames = 0;
+};
+static HotkeyState hk;
+
+static void forget_presses() { hk = HotkeyState{}; }
+
+static bool modifiers_match(const KeyCombo& c, bool alt, bool shift, bool ctrl)
+{
+    return alt == ((c.modifiers & mod_alt) != 0) && shift == ((c.modifiers & mod_shift) != 0) &&
+           (!(c.modifiers & mod_ctrl) || ctrl);
+}
+
+void hotkey_scan()
+{
+    const bool alt = host.key_down(pc_alt);
+    const bool shift = host.key_down(pc_lshift) || host.key_down(pc_rshift);
+    const bool ctrl = host.key_down(pc_ctrl);
+
+    if (alt && !hk.alt_down) {
+        hk.alt_used = false;
+        hk.alt_code = host.key_down(0x80 | pc_alt) ? 0x80 | pc_alt : pc_alt;
+    }
+    if (alt && !hk.alt_used)
+        for (int code = 1; code < 0x80 && !hk.alt_used; ++code)
+            hk.alt_used = code != pc_alt && host.key_down(static_cast<std::uint8_t>(code));
+    if (!alt && hk.alt_down && !hk.alt_used) {
+        // Down for the rest of this frame and the whole next one.
+        hk.alt_tap_code = hk.alt_code;
+        hk.alt_tap_frames = 2;
+    }
+    hk.alt_down = alt;
+
+    for (int code = 0; code < 0x80; ++code)
+        if (hk.hidden[code] && !host.key_down(static_cast<std::uint8_t>(code)))
+            hk.hidden[code] = false;
+
+    for (int a = 0; a < hotkey_count; ++a)
+        for (int i = 0; i < combos_per_action; ++i) {
+            const KeyCombo& c = hotkey_keys[a][i];
+            const bool now = c.code && host.key_down(c.code) && modifiers_match(c, alt, shift, ctrl);
+            if (now && !hk.active[a][i]) {
+                hk.queued |= 1u << a;
+                hk.hidden[c.code & 0x7F] = true;
+            }
+            hk.active[a][i] = now;
+        }
+}
+
+bool machine_key_down(std::uint8_t pc_code)
+{
+    if (pc_code == 0)
+        return false;
+    if (hk.alt_tap_frames > 0 &&
+        (pc_code == hk.alt_tap_code || (pc_code == pc_alt && hk.alt_tap_code == (0x80 | pc_alt))))
+        return true;
+    if ((pc_code & 0x7F) == pc_alt && hk.alt_down)
+        return false;
+    if (hk.hidden[pc_code & 0x7F])
+        return false;
+    return host.key_down(pc_code);
+}
+
+void serve_hotkeys()
+{
+    std::uint32_t run = hk.queued;
+    hk.queued = 0;
+    for (int a = 0; a < hotkey_count; ++a) {
+        const HotkeyRow& row = hotkey_rows[a];
+        if (row.while_held && (hk.active[a][0] || hk.active[a][1]))
+            run |= 1u << a;
+        if ((run >> a) & 1)
+            row.handler();
+    }
+}
+
+bool hotkey_end_frame()
+{
+    if (hk.alt_tap_frames == 0)
+        return false;
+    return --hk.alt_tap_frames == 0;
+}
