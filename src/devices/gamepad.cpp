@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "devices/keyboard.h"
 #include "platform/host.h"
 
 static constexpr std::array<GamepadBinding, 2> default_bindings = {{
@@ -12,7 +13,6 @@ static constexpr std::array<GamepadBinding, 2> default_bindings = {{
 
 std::array<GamepadBinding, 2> gamepad_bindings = default_bindings;
 
-void gamepad_reset_defaults() { gamepad_bindings = default_bindings; }
 
 static std::string_view trim(std::string_view s)
 {
@@ -71,7 +71,25 @@ static bool number_list(std::string_view s, int count, std::uint32_t& bits, bool
     return true;
 }
 
+static bool bind_field(int joystick, std::string_view field, std::string_view value);
+
+// The keyboard sampling keeps its lines until the host's keys change: a new
+// binding must count as a change.
 bool gamepad_bind(int joystick, std::string_view field, std::string_view value)
+{
+    const bool bound = bind_field(joystick, field, value);
+    if (bound)
+        key_tables_changed();
+    return bound;
+}
+
+void gamepad_reset_defaults()
+{
+    gamepad_bindings = default_bindings;
+    key_tables_changed();
+}
+
+static bool bind_field(int joystick, std::string_view field, std::string_view value)
 {
     if (joystick < 0 || joystick > 1)
         return false;
