@@ -59,15 +59,15 @@ inline void add_d(std::uint32_t m)
 }
 
 // A borrow leaves every bit above 15 set, which the unsigned shift carries
-// into bit 8 of hi; the operand's high byte is taken from -m, shifted
-// arithmetically, as the overflow test wants the negated operand.
+// into bit 8 of hi. As in the 8-bit subtractions the overflow test takes
+// the complemented operand: bit 15 of ~m lands in bit 7 of its high byte.
 inline std::uint32_t subtract_word(std::uint32_t r, std::uint32_t m)
 {
     CpuState& c = cpu_state;
     const std::uint32_t difference = r - m;
     const std::uint32_t high = difference >> 8;
     c.v_accumulator = r >> 8;
-    c.v_operand = static_cast<std::uint32_t>(static_cast<std::int32_t>(0u - m) >> 8);
+    c.v_operand = ~m >> 8;
     c.n_value = c.v_result = high;
     c.zc_value = high | (difference & 0xFF);
     return difference;
@@ -157,18 +157,24 @@ void add_b_to_x()
     frame_cycles += 3;
 }
 
-// The carry enters as 0x100, so a carried-in value always takes the +0x60
-// correction and can carry out of it again (bit 9), clearing C.
+// Both corrections are decided on A as it was: 6 for the low digit when H
+// is set or the digit is above 9, 0x60 for the high digit when C is set or
+// A is above 0x99 (a high digit above 9, or 9 with a low digit above 9).
+// The high correction always carries out of bit 7, and C once set stays
+// set. V and H are left as they were.
 void decimal_adjust()
 {
     CpuState& c = cpu_state;
-    std::uint32_t v = (c.zc_value & 0x100) + c.A;
-    if ((c.A & 0x0F) > 9 || (c.h_left & 0x0F) + (c.h_right & 0x0F) > 15)
-        v += 0x06;
-    if (v > 0x99)
-        v += 0x60;
-    c.n_value = c.zc_value = v;
-    c.A = v & 0xFF;
+    const std::uint32_t a = c.A;
+    std::uint32_t correction = 0;
+    if ((a & 0x0F) > 9 || (c.h_left & 0x0F) + (c.h_right & 0x0F) > 15)
+        correction = 0x06;
+    if ((c.zc_value & 0x100) || a > 0x99)
+        correction |= 0x60;
+    const std::uint32_t t = a + correction;
+    c.n_value = t;
+    c.zc_value = (c.zc_value & 0x100) | t;
+    c.A = t & 0xFF;
     frame_cycles += 2;
 }
 

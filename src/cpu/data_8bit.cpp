@@ -31,38 +31,44 @@ inline void bit_test(std::uint32_t& r, std::uint32_t m) { set_nz8_clear_v(r & m)
 
 // Sums and differences go into the holders unmasked: bit 8 is the carry
 // or borrow, and a negative difference sets every bit above bit 7.
-inline void add_flags(std::uint32_t r, std::uint32_t m, std::uint32_t h_operand, std::uint32_t sum)
+inline void add_flags(std::uint32_t r, std::uint32_t m, std::uint32_t h_left, std::uint32_t h_right,
+                      std::uint32_t sum)
 {
     CpuState& c = cpu_state;
-    c.h_left = r;
-    c.h_right = h_operand;
+    c.h_left = h_left;
+    c.h_right = h_right;
     c.v_accumulator = r;
     c.v_operand = m;
     c.n_value = c.zc_value = c.v_result = sum;
 }
 
+// The overflow test is the one of an addition, R + ~M + (1 - C) being the
+// same sum as R - M - C: with ~M as the operand V comes out as the chip's,
+// R and M of opposite signs and the result's sign not R's, for every M.
 inline void subtract_flags(std::uint32_t r, std::uint32_t m, std::uint32_t difference)
 {
     CpuState& c = cpu_state;
     c.v_accumulator = r;
-    c.v_operand = 0u - m;
+    c.v_operand = ~m;
     c.n_value = c.zc_value = c.v_result = difference;
 }
 
 inline void add(std::uint32_t& r, std::uint32_t m)
 {
     const std::uint32_t sum = r + m;
-    add_flags(r, m, m, sum);
+    add_flags(r, m, r, m, sum);
     r = sum & 0xFF;
 }
 
-// The half-carry holder takes m + C: with m's low nibble 0xF and C set the
-// nibble sum wraps to 0 and H comes out clear.
+// The carry into bit 4 is bit 4 of r ^ m ^ sum. The two nibble holders
+// cannot take r and m + C (a nibble 0xF plus the carry would wrap to 0 and
+// lose H), so both take that bit in their bit 3, whose doubling carries
+// into bit 4 exactly when H is set.
 inline void add_with_carry(std::uint32_t& r, std::uint32_t m)
 {
-    const std::uint32_t carry = carry_bit();
-    const std::uint32_t sum = r + m + carry;
-    add_flags(r, m, m + carry, sum);
+    const std::uint32_t sum = r + m + carry_bit();
+    const std::uint32_t half = (r ^ m ^ sum) >> 1;
+    add_flags(r, m, half, half, sum);
     r = sum & 0xFF;
 }
 
@@ -73,7 +79,6 @@ inline void subtract(std::uint32_t& r, std::uint32_t m)
     r = difference & 0xFF;
 }
 
-// The overflow test sees the operand without the borrow.
 inline void subtract_with_carry(std::uint32_t& r, std::uint32_t m)
 {
     const std::uint32_t difference = r - m - carry_bit();
@@ -117,12 +122,13 @@ void install_accumulator_op(std::uint32_t low)
 
 // ---- Read-modify-write operations: m is the old byte, the result the new.
 
+// NEG is 0 - M: V is set for M = 0x80 alone, whose negation is itself.
 inline std::uint32_t negate(std::uint32_t m)
 {
     CpuState& c = cpu_state;
     const std::uint32_t r = 0u - m;
-    c.v_accumulator = m;
-    c.v_operand = r;
+    c.v_accumulator = 0;
+    c.v_operand = ~m;
     c.n_value = c.zc_value = c.v_result = r;
     return r & 0xFF;
 }

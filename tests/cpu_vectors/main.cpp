@@ -1,14 +1,15 @@
 // cpu_vectors FILE...: runs single-instruction 6809 vectors (JSON Lines,
 // see tests/data/cpu-vectors/FORMAT.md) through the emulator's processor and
 // memory paths. Each vector loads registers and memory, executes exactly one
-// instruction and compares registers, CC under the vector's mask, the listed
-// memory and the cycle count. Prints the first failures in full and ends
-// with "N passed, M failed"; the exit status is 0 only when none failed.
+// instruction and compares registers, CC under the vector's mask (all eight
+// bits, or the flags a measured table recorded), the listed memory and the
+// cycle count. Every vector of a file runs: none is excluded. Prints the
+// first failures in full and ends with "N passed, M failed"; the exit status
+// is 0 only when none failed.
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 #include "core/startup.h"
 #include "cpu/cpu_state.h"
@@ -18,24 +19,6 @@
 #include "platform/host.h"
 
 namespace {
-
-// Vectors whose expectation differs from this machine's 6809 on purpose,
-// by name, each with the machine's behaviour as the reason. None of the
-// shipped vectors needs one today; a vector listed here is counted neither
-// as passed nor as failed.
-struct Exclusion {
-    std::string_view name;
-    std::string_view reason;
-};
-constexpr std::array<Exclusion, 0> exclusions{};
-
-bool excluded(std::string_view name)
-{
-    for (const Exclusion& e : exclusions)
-        if (e.name == name)
-            return true;
-    return false;
-}
 
 constexpr int failures_shown = 10;
 
@@ -190,7 +173,7 @@ int main(int argc, char** argv)
     build_tables();
     map_all_ram();
 
-    long passed = 0, failed = 0, skipped = 0;
+    long passed = 0, failed = 0;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i]);
         if (!in) {
@@ -199,7 +182,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::string line;
-        long number = 0;
+        long number = 0, vectors = 0;
         while (std::getline(in, line)) {
             ++number;
             if (line.find_first_not_of(" \t\r") == std::string::npos)
@@ -212,20 +195,20 @@ int main(int argc, char** argv)
                 ++failed;
                 continue;
             }
-            if (excluded(v.name)) {
-                ++skipped;
-                continue;
-            }
+            ++vectors;
             if (run_vector(v, failed < failures_shown))
                 ++passed;
             else
                 ++failed;
         }
+        // An empty or truncated-to-nothing file must not pass as "0 failed".
+        if (vectors == 0) {
+            std::printf("%s: no vector\n", argv[i]);
+            ++failed;
+        }
     }
     if (failed > failures_shown)
         std::printf("(%ld more failures not shown)\n", failed - failures_shown);
-    if (skipped)
-        std::printf("%ld excluded\n", skipped);
     std::printf("%ld passed, %ld failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -55,9 +55,8 @@ TEST(Branches, SignedAndUnsignedComparesAfterCmpa)
         {0x80, 0x01, 0x22, true},   // BHI: 0x80 > 1 unsigned
         {0x01, 0x80, 0x25, true},   // BLO
         {0x7F, 0xFF, 0x2C, true},   // BGE: 127 >= -1, through an overflow
-        // With M = 0x80 this 6809 sets V only for R = 0x80..0xFF, so 127 vs
-        // -128 leaves V clear and N set: BGE is not taken.
-        {0x7F, 0x80, 0x2C, false},
+        {0x7F, 0x80, 0x2C, true},   // BGE: 127 >= -128, through an overflow
+        {0x80, 0x7F, 0x2D, true},   // BLT: -128 < 127, through an overflow
         {0x05, 0x05, 0x2F, true},   // BLE on equal
         {0x05, 0x05, 0x22, false},  // BHI on equal
     };
