@@ -21,8 +21,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const RomChoice roms = choose_rom_dir();
-    print_banner(roms.dir);
-    host.wait_start_key();
+    const std::string banner = banner_text(roms.dir);
+    print_banner(banner);
+    host.wait_start_key(banner);
     allocate_banks();
     build_tables();
     load_rom_images(roms.dir);

@@ -98,7 +98,7 @@ static const char* take_exit_on(const char* value)
 static const Flag flags[] = {
     {"help", nullptr, "this text (also -h)", nullptr},
     {"version", nullptr, "print the version", nullptr},
-    {"rom-dir", "DIR", "read the six ROM images from DIR (default: .)",
+    {"rom-dir", "DIR", "read the six ROM images from DIR only (default: searched, below)",
      [](const char* v) {
          if (!*v)
              return "a directory";
@@ -196,7 +196,10 @@ void print_usage(std::FILE* out)
         "  Alt+Backspace     rewind, while held\n"
         "\n"
         "ROM images: b128.bin and extramon.bin (16384 bytes), b01.bin and prefs.bin\n"
-        "(12288 bytes), mon_0.bin and mon_1.bin (4096 bytes).\n",
+        "(12288 bytes), mon_0.bin and mon_1.bin (4096 bytes). Without --rom-dir they are\n"
+        "read from the first directory that holds all six: the current directory, then\n"
+        "$XDG_DATA_HOME/mo6box/roms (default ~/.local/share/mo6box/roms), then the free\n"
+        "firmware installed with mo6box.\n",
         out);
 }
 

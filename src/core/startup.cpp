@@ -15,17 +15,23 @@
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 
-void print_banner(const std::string &rom_dir)
+std::string banner_text(const std::string &rom_dir)
 {
-    std::printf("mo6box %s (%s)\n", MO6_VERSION, "2026-12-22");
-    std::printf("An emulator of the MO6 home computer\n");
-    std::printf("for Linux and the Allegro library\n");
     char resolved[PATH_MAX];
-    std::printf("ROM images from %s\n", realpath(rom_dir.c_str(), resolved) ? resolved : rom_dir.c_str());
-    std::printf("\n\nAide rapide: [ESC] Appel du menu / Activate menu");
-    std::printf("\n             [F9] Menu des Options / Option Menu");
-    std::printf("\n             [F10] Debogueur / Debugger");
-    std::printf("\n\nAppuyez sur une touche / Hit any key!\n");
+    std::string text = std::string("mo6box ") + MO6_VERSION + " (2026-12-22)\n";
+    text += "An emulator of the MO6 home computer\n";
+    text += "for Linux and the Allegro library\n";
+    text += std::string("ROM images from ") + (realpath(rom_dir.c_str(), resolved) ? resolved : rom_dir.c_str()) + "\n";
+    text += "\n\nAide rapide: [ESC] Appel du menu / Activate menu";
+    text += "\n             [F9] Menu des Options / Option Menu";
+    text += "\n             [F10] Debogueur / Debugger";
+    text += "\n\nAppuyez sur une touche / Hit any key!\n";
+    return text;
+}
+
+void print_banner(const std::string &banner)
+{
+    std::fputs(banner.c_str(), stdout);
     std::fflush(stdout);
 }
 

@@ -14,8 +14,11 @@ void allocate_banks(bool announce = true);
 void load_rom_images(const std::string& dir);
 
 void patch_monitor();
-// The banner names the directory the images are read from.
-void print_banner(const std::string& rom_dir);
+// The banner, with the quick help and the key prompt; it names the directory
+// the images are read from. Printed on standard output, and drawn in the
+// window while the start-up waits for a key.
+std::string banner_text(const std::string& rom_dir);
+void print_banner(const std::string& banner);
 
 // Steps 5 (tables) of start-up, for tests that want a machine without files.
 void build_tables();

@@ -6,6 +6,7 @@
 // host only through this table and never includes a library header.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/surfaces.h"
 
@@ -26,8 +27,9 @@ struct Host {
     // Start-up step 1 (allegro_init on the real host); false when it fails.
     bool (*init)();
     void (*close)();
-    // On a terminal, wait for a key on standard input without consuming it.
-    void (*wait_start_key)();
+    // Started from the foreground of a terminal: show the banner and wait
+    // for a key, in the window (the terminal is never read).
+    void (*wait_start_key)(const std::string& banner);
 
     // The PC "graphics mode": which surface is presented (the window keeps
     // its size; the text kind presents the debugger's console).
@@ -96,5 +98,6 @@ extern Host host;
 void use_null_host();
 void use_allegro_host();
 
-// The start-up key test shared by both hosts (terminal only).
-void wait_terminal_key();
+// Whether the start-up waits for a key: standard input is a terminal and this
+// program is its foreground job.
+bool started_in_foreground_terminal();

@@ -3,13 +3,17 @@
 // atomics and queues that the program thread drains.
 #include <allegro.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/frame.h"
 #include "core/options.h"
 #include "platform/allegro_devices.h"
 #include "platform/allegro_window.h"
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
 
@@ -75,6 +79,47 @@ static bool allegro_set_window(int scale, bool fullscreen)
     return opened;
 }
 
+// The banner's lines on the console screen until a key comes. The key is
+// left alone: the keyboard's next installation counts it as held over, so the
+// machine does not see it.
+static void allegro_wait_start_key(const std::string& banner)
+{
+    if (!started_in_foreground_terminal())
+        return;
+    allegro_set_screen(ScreenKind::Text);
+    console_reset();
+    console_show_cursor(false);
+    int row = 2;
+    for (std::size_t start = 0; start <= banner.size() && row <= console_rows;) {
+        std::size_t end = banner.find('\n', start);
+        if (end == std::string::npos)
+            end = banner.size();
+        console_goto(2, row++);
+        console_print("%.*s", static_cast<int>(std::min<std::size_t>(end - start, console_columns - 2)),
+                      banner.c_str() + start);
+        start = end + 1;
+    }
+    allegro_keyboard_on();
+    clear_keybuf();
+    for (;;) {
+        present_window();
+        if (keypressed() || close_pressed)
+            break;
+        bool down = false;
+        for (int k = 1; k < KEY_MAX; ++k)
+            down |= key[k] != 0;
+        if (down)
+            break;
+        rest(10);
+    }
+    allegro_keyboard_off();
+    console_reset();
+    if (close_pressed) {
+        allegro_host_close();
+        std::exit(0);
+    }
+}
+
 static void allegro_tick() { timer_tick(); }
 END_OF_STATIC_FUNCTION(allegro_tick)
 
@@ -95,7 +140,7 @@ void use_allegro_host()
         .headless = false,
         .init = allegro_host_init,
         .close = allegro_host_close,
-        .wait_start_key = wait_terminal_key,
+        .wait_start_key = allegro_wait_start_key,
         .set_screen = allegro_set_screen,
         .present = present_window,
         .set_title = set_title_text,

@@ -14,7 +14,7 @@
 
 static bool null_init() { return true; }
 static void null_close() {}
-static void null_wait_start_key() {}
+static void null_wait_start_key(const std::string&) {}
 static void null_set_screen(ScreenKind kind) { screen_kind = kind; }
 static void null_present() {}
 static void null_set_title(const char* title) { null_window.title = title; }

@@ -1,29 +1,16 @@
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/host.h"
 
-// The key is waited for in non-canonical mode and left in the terminal's
-// input queue: select() reports it without reading it.
-void wait_terminal_key()
+// Only the foreground job of a terminal asks for the key: a start from a
+// desktop, a pipe or the background (`mo6box &`) goes straight on. The test
+// reads the terminal's foreground group, which never stops the program; no
+// terminal mode is changed and nothing is read from it.
+bool started_in_foreground_terminal()
 {
     if (!isatty(STDIN_FILENO))
-        return;
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0)
-        return;
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(STDIN_FILENO, &set);
-    while (select(STDIN_FILENO + 1, &set, nullptr, nullptr, nullptr) < 0) {
-        FD_ZERO(&set);
-        FD_SET(STDIN_FILENO, &set);
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        return false;
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground == getpgrp();
 }
