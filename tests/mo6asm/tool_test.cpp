@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -160,5 +161,42 @@ TEST(Mo6asmTool, ImageErrorsAndUsage)
     EXPECT_EQ(run_tool(dir + "/p.asm --fill 256").status, 2);
     run = run_tool(dir + "/missing.asm");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir + "/missing.asm: cannot open file\n");
+    EXPECT_EQ(run.err, dir + "/missing.asm: cannot open: No such file or directory\n");
+}
+
+TEST(Mo6asmTool, OneOutputThatCannotBeWrittenStopsThemAll)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/p.asm", std::string(" ORG $1000\n FCB $41,$42\n"));
+    write_file(dir + "/old.bin", std::string("previous"));
+    const std::pair<std::string, std::string> bad_outputs[] = {
+        {dir + "/no-such-dir/p.s19", "No such file or directory"},
+        {dir, "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [bad, reason] : bad_outputs) {
+        const ToolRun run = run_tool(dir + "/p.asm --bin " + dir + "/old.bin --list " + dir + "/new.lst --s19 " + bad);
+        EXPECT_EQ(run.status, 1) << bad;
+        EXPECT_EQ(run.err, "mo6asm: cannot write " + bad + ": " + reason + "\n");
+        EXPECT_EQ(read_file(dir + "/old.bin"), "previous") << bad;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_TRUE(entry.path().filename() == "p.asm" || entry.path().filename() == "old.bin") << entry.path();
+    }
+    const ToolRun twice = run_tool(dir + "/p.asm --bin " + dir + "/a --s19 " + dir + "/a");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find(dir + "/a is given for two outputs"), std::string::npos) << twice.err;
+}
+
+TEST(Mo6asmTool, SourcesThatAreNotRegularFilesAreRefused)
+{
+    const std::string dir = temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    write_file(dir + "/p.asm", std::string(" ORG $1000\n INCLUDE fifo\n INCLUDE " + dir + "\n"));
+    ToolRun run = run_tool(dir + "/fifo");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/fifo: cannot open: not a regular file\n");
+    run = run_tool(dir + "/p.asm");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/p.asm:2: cannot open include file 'fifo': not a regular file\n" + dir +
+                           "/p.asm:3: cannot open include file '" + dir + "': Is a directory\n");
 }

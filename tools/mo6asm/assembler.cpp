@@ -1,7 +1,13 @@
 // The line driver of mo6asm: labels, directives and the passes.
 #include "assembler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,39 +18,94 @@
 namespace {
 
 constexpr int max_include_depth = 16;
+constexpr off_t max_source_bytes = 16 << 20;
+// Lines met over all passes, counting each line of an included file or a
+// macro every time it is assembled: far more than any real program needs,
+// and few enough that a source which expands without end stops within a
+// second.
+constexpr std::size_t max_lines_assembled = 500000;
 constexpr int max_passes = 64; // each pass resolves one more link of an EQU chain
 
-// Source files read once for all passes; a missing file maps to nullptr.
-using FileCache = std::map<std::string, std::shared_ptr<const std::vector<std::string>>>;
+// Source files read once for all passes; a file that cannot be read maps
+// to no lines and the reason.
+struct SourceFile {
+    std::shared_ptr<const std::vector<std::string>> lines;
+    std::string error; // "No such file or directory", "not a regular file"...
+};
+using FileCache = std::map<std::string, SourceFile>;
 
 std::shared_ptr<const std::vector<std::string>> split_lines(const std::string& text)
 {
     auto lines = std::make_shared<std::vector<std::string>>();
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines->push_back(line);
+            line.remove_suffix(1);
+        lines->emplace_back(line);
+        start = end + 1;
     }
     return lines;
 }
 
-std::shared_ptr<const std::vector<std::string>> read_source(FileCache& cache, const std::string& path)
+// Only a regular file is read (a FIFO or a device could block or never
+// end), and at most max_source_bytes of it.
+SourceFile load_source(const std::string& path)
+{
+    SourceFile source;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        source.error = std::strerror(errno);
+        return source;
+    }
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0) {
+        source.error = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        source.error = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        source.error = "not a regular file";
+    } else if (st.st_size > max_source_bytes) {
+        source.error = "larger than " + std::to_string(max_source_bytes >> 20) + " MiB";
+    } else {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                source.error = std::strerror(errno);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        text.resize(done); // a file cut short while read is taken as it was
+    }
+    ::close(fd);
+    if (source.error.empty())
+        source.lines = split_lines(text);
+    return source;
+}
+
+const SourceFile& read_source(FileCache& cache, const std::string& path)
 {
     if (auto found = cache.find(path); found != cache.end())
         return found->second;
-    std::shared_ptr<const std::vector<std::string>> lines;
+    return cache[path] = load_source(path);
+}
+
+// The name a file is known by while it is being included, the same for
+// every spelling of its path.
+std::string file_identity(const std::string& path)
+{
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-        std::ifstream f(path, std::ios::binary);
-        if (f) {
-            std::ostringstream text;
-            text << f.rdbuf();
-            lines = split_lines(text.str());
-        }
-    }
-    return cache[path] = lines;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path(path).lexically_normal().string() : canonical.string();
 }
 
 bool is_space(char c)
@@ -267,21 +328,37 @@ struct Driver {
         candidates.push_back(std::filesystem::path(name).is_absolute() ? name : (here / name).string());
         for (const std::string& dir : options.include_dirs)
             candidates.push_back((std::filesystem::path(dir) / name).string());
-        for (const std::string& path : candidates)
-            if (auto lines = read_source(cache, path)) {
-                const std::string file = pass.file;
-                const int line = pass.line;
-                ++include_depth;
-                run(path, *lines);
-                --include_depth;
-                pass.file = file;
-                pass.line = line;
-                return;
+        std::string reason = std::strerror(ENOENT);
+        for (const std::string& path : candidates) {
+            const SourceFile& source = read_source(cache, path);
+            if (!source.lines) {
+                // The reason of the first file that exists in some form.
+                if (source.error != std::strerror(ENOENT) && reason == std::strerror(ENOENT))
+                    reason = source.error;
+                continue;
             }
-        throw AsmError{"cannot open include file '" + name + "'"};
+            const std::string identity = file_identity(path);
+            for (const std::string& open : including)
+                if (open == identity)
+                    throw AsmError{"'" + name + "' is included within itself"};
+            const auto lines = source.lines;
+            const std::string file = pass.file;
+            const int line = pass.line;
+            including.push_back(identity);
+            ++include_depth;
+            run(path, *lines);
+            --include_depth;
+            including.pop_back();
+            pass.file = file;
+            pass.line = line;
+            return;
+        }
+        throw AsmError{"cannot open include file '" + name + "': " + reason};
     }
 
     int include_depth = 0;
+    std::vector<std::string> including; // the identities of the files being read, outermost first
+    std::size_t* lines_left = nullptr;  // of max_lines_assembled, over all passes
 
     void directive(const std::string& op, const std::string& label, std::string_view rest)
     {
@@ -384,6 +461,13 @@ struct Driver {
         pass.file = file;
         for (std::size_t k = 0; k < lines.size() && !pass.ended; ++k) {
             pass.line = static_cast<int>(k) + 1;
+            if (*lines_left == 0) {
+                report(pass, "more than " + std::to_string(max_lines_assembled) +
+                                 " lines assembled: INCLUDEs or macros expand without end");
+                pass.ended = pass.stopped = true;
+                return;
+            }
+            --*lines_left;
             line(lines[k]);
         }
     }
@@ -406,14 +490,15 @@ void merge_ranges(Assembly& out)
 
 Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptions& options)
 {
-    const auto lines = read_source(cache, file);
+    const auto lines = read_source(cache, file).lines;
     if (!lines) {
         Assembly failed;
-        failed.errors.push_back(file + ": cannot open file");
+        failed.errors.push_back(file + ": cannot open: " + read_source(cache, file).error);
         return failed;
     }
     std::vector<int> lengths;
     std::map<std::string, std::int64_t> previous;
+    std::size_t lines_left = max_lines_assembled;
     auto pass = std::make_unique<Pass>();
     for (int number = 1;; ++number) {
         pass = std::make_unique<Pass>();
@@ -422,8 +507,10 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
-        Driver driver{options, cache, *pass};
+        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left};
         driver.run(file, *lines);
+        if (pass->stopped)
+            break;
         pass->out.passes = number;
         const bool settled = !pass->grew && pass->symbols == previous;
         if (settled || number == max_passes) {
@@ -493,11 +580,19 @@ ExpressionContext expression_context(Pass& pass)
 
 void report(Pass& pass, const std::string& message)
 {
+    if (pass.out.errors.size() >= max_kept_messages) {
+        ++pass.out.more_errors;
+        return;
+    }
     pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": " + message);
 }
 
 void warn(Pass& pass, const std::string& message)
 {
+    if (pass.out.warnings.size() >= max_kept_messages) {
+        ++pass.out.more_warnings;
+        return;
+    }
     pass.out.warnings.push_back(pass.file + ":" + std::to_string(pass.line) + ": warning: " + message);
 }
 
@@ -537,6 +632,6 @@ Assembly assemble_file(const std::string& path, const AssembleOptions& options)
 Assembly assemble_source(const std::string& source, const std::string& name, const AssembleOptions& options)
 {
     FileCache cache;
-    cache[name] = split_lines(source);
+    cache[name] = {split_lines(source), {}};
     return assemble(name, cache, options);
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+constexpr std::size_t max_kept_messages = 100;
+
 struct AddressRange {
     std::uint32_t begin, end; // [begin, end)
 };
@@ -40,8 +42,11 @@ struct Assembly {
     std::optional<std::uint16_t> start; // END's operand
     std::map<std::string, std::int64_t> symbols;
     std::vector<ListingLine> listing;
-    std::vector<std::string> errors;   // "file:line: message", in source order
+    // The first max_kept_messages of each, in source order; the rest are
+    // only counted (one early fault can cause thousands).
+    std::vector<std::string> errors;   // "file:line: message"
     std::vector<std::string> warnings; // "file:line: warning: message"
+    std::size_t more_errors = 0, more_warnings = 0;
     int passes = 0;
 
     bool ok() const { return errors.empty(); }

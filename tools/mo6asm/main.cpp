@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,47 +87,139 @@ struct Output {
     const OutputFormat* format;
     std::string path;
     std::string data;
+    // Where the bytes go until every output is ready: a temporary file
+    // renamed over `target` at the end, or an open device or pipe.
+    std::string temporary, target;
+    std::FILE* stream = nullptr;
 };
 
-// "-" is standard output. A new or regular file is written under a temporary
-// name in its directory and renamed over the old one, so a failed write
-// leaves the old file whole; anything else (a device, a pipe, a symbolic
-// link) is written in place, never replaced.
-bool write_output(const std::string& path, const std::string& data)
+std::string reason(int error)
 {
-    if (path == "-")
-        return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
+    return std::strerror(error);
+}
+
+// The first step of writing `out`: "-" is standard output; a device or a
+// pipe (also through a symbolic link) is opened, to be written once every
+// output is ready; a regular file, new or old, is written whole under a
+// temporary name in its directory, to be renamed over it at the end (a
+// link to it stays a link). False with `error` set on any failure.
+bool prepare_output(Output& out, std::string& error)
+{
     namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
+    if (out.path == "-")
+        return true;
+    std::error_code ec;
+    fs::path target = out.path;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) {
+            error = ec.message();
             return false;
-        const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        return std::fclose(f) == 0 && written;
+        }
     }
-    const fs::path directory = fs::path(path).parent_path();
-    std::string temporary = ((directory.empty() ? fs::path(".") : directory) / ".mo6asm-XXXXXX").string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status)) {
+        error = reason(EISDIR);
         return false;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        out.stream = std::fopen(out.path.c_str(), "wb");
+        if (!out.stream) {
+            error = reason(errno);
+            return false;
+        }
+        return true;
+    }
+    const fs::path directory = target.parent_path();
+    out.target = target.string();
+    out.temporary = ((directory.empty() ? fs::path(".") : directory) / ".mo6asm-XXXXXX").string();
+    const int fd = mkstemp(out.temporary.data());
+    if (fd < 0) {
+        error = reason(errno);
+        out.temporary.clear();
+        return false;
+    }
     const mode_t mask = umask(0);
     umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0; // mkstemp made it private
-    for (std::size_t done = 0; written && done < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
+    int failure = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno; // mkstemp made it private
+    for (std::size_t done = 0; !failure && done < out.data.size();) {
+        const ssize_t n = ::write(fd, out.data.data() + done, out.data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failure = n < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<std::size_t>(n);
     }
-    written = ::close(fd) == 0 && written;
-    if (written)
-        fs::rename(temporary, path, error);
-    if (!written || error) {
-        fs::remove(temporary, error);
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    if (failure) {
+        error = reason(failure);
         return false;
     }
     return true;
+}
+
+// The second step, once every output is prepared: the streams written.
+bool send_output(Output& out, std::string& error)
+{
+    std::FILE* f = out.path == "-" ? stdout : out.stream;
+    if (!f)
+        return true;
+    const bool written = std::fwrite(out.data.data(), 1, out.data.size(), f) == out.data.size();
+    const int failure = written && std::fflush(f) == 0 ? 0 : errno;
+    if (f != stdout) {
+        const bool closed = std::fclose(f) == 0;
+        out.stream = nullptr;
+        if (!closed && !failure) {
+            error = reason(errno);
+            return false;
+        }
+    }
+    if (failure)
+        error = reason(failure ? failure : EIO);
+    return !failure;
+}
+
+void discard_outputs(std::vector<Output>& outputs)
+{
+    for (Output& out : outputs) {
+        if (out.stream)
+            std::fclose(out.stream);
+        out.stream = nullptr;
+        if (!out.temporary.empty())
+            ::unlink(out.temporary.c_str());
+        out.temporary.clear();
+    }
+}
+
+// Every output or none: all are prepared and sent before the first rename.
+int write_outputs(std::vector<Output>& outputs)
+{
+    std::string error;
+    for (Output& out : outputs)
+        if (!prepare_output(out, error)) {
+            std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), error.c_str());
+            discard_outputs(outputs);
+            return 1;
+        }
+    for (Output& out : outputs)
+        if (!send_output(out, error)) {
+            std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), error.c_str());
+            discard_outputs(outputs);
+            return 1;
+        }
+    int status = 0;
+    for (Output& out : outputs)
+        if (!out.temporary.empty()) {
+            if (std::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
+                std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), reason(errno).c_str());
+                ::unlink(out.temporary.c_str());
+                status = 1;
+            }
+            out.temporary.clear();
+        }
+    return status;
 }
 
 } // namespace
@@ -160,9 +254,12 @@ int main(int argc, char** argv)
             if (a == f.flag)
                 format = &f;
         if (format) {
-            if (!value(v))
+            if (!value(v) || v.empty())
                 return fail_usage(a + " needs a file name");
-            outputs.push_back({format, v, {}});
+            for (const Output& other : outputs)
+                if (other.path == v)
+                    return fail_usage(v + " is given for two outputs");
+            outputs.push_back({format, v, {}, {}, {}, nullptr});
         } else if (a == "--base" || a == "--size" || a == "--fill") {
             std::uint32_t n;
             const bool is_fill = a == "--fill";
@@ -204,13 +301,12 @@ int main(int argc, char** argv)
     const Assembly assembly = assemble_file(source, options);
     for (const std::string& warning : assembly.warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
-    // One early fault (code past $FFFF, a missing label) can cause thousands
-    // of lines of errors; the first ones tell the story.
-    constexpr std::size_t shown_errors = 100;
-    for (std::size_t k = 0; k < assembly.errors.size() && k < shown_errors; ++k)
-        std::fprintf(stderr, "%s\n", assembly.errors[k].c_str());
-    if (assembly.errors.size() > shown_errors)
-        std::fprintf(stderr, "mo6asm: %zu more errors\n", assembly.errors.size() - shown_errors);
+    if (assembly.more_warnings)
+        std::fprintf(stderr, "mo6asm: %zu more warnings\n", assembly.more_warnings);
+    for (const std::string& error : assembly.errors)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    if (assembly.more_errors)
+        std::fprintf(stderr, "mo6asm: %zu more errors\n", assembly.more_errors);
     if (!assembly.ok())
         return 1;
 
@@ -223,10 +319,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    for (const Output& out : outputs)
-        if (!write_output(out.path, out.data)) {
-            std::fprintf(stderr, "mo6asm: cannot write %s\n", out.path.c_str());
-            return 1;
-        }
-    return 0;
+    return write_outputs(outputs);
 }

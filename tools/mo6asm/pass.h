@@ -20,6 +20,7 @@ struct Pass {
     std::size_t statement = 0;  // instructions seen so far in this pass
     bool grew = false;          // an instruction became longer than in earlier passes
     bool ended = false;         // END was met
+    bool stopped = false;       // the assembly gave up: no further pass
     Assembly out;
 
     // The line being assembled.

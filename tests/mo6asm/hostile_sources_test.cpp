@@ -1,0 +1,67 @@
+// Sources that try to make mo6asm run without end or keep without limit:
+// each ends with an error, and only the first messages are kept.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assembler.h"
+#include "support.h"
+
+TEST(Mo6asmHostile, AFileBeingIncludedIsNotIncludedAgain)
+{
+    const std::string dir = temp_dir();
+    // Three includes of itself would multiply at each level if followed.
+    write_file(dir + "/self.asm", std::string(" NOP\n INCLUDE self.asm\n INCLUDE ./self.asm\n INCLUDE " + dir + "/self.asm\n"));
+    write_file(dir + "/a.asm", std::string(" ORG $2000\n INCLUDE b.inc\n NOP\n"));
+    write_file(dir + "/b.inc", std::string(" INCLUDE a.asm\n"));
+    // The same file twice side by side, or down two branches, is fine.
+    write_file(dir + "/twice.asm", std::string(" ORG $2000\n INCLUDE one.inc\n INCLUDE one.inc\n INCLUDE two.inc\n"));
+    write_file(dir + "/two.inc", std::string(" INCLUDE one.inc\n"));
+    write_file(dir + "/one.inc", std::string(" FCB 7\n"));
+
+    const Assembly self = assemble_file(dir + "/self.asm");
+    ASSERT_EQ(self.errors.size(), 3u);
+    EXPECT_EQ(self.errors[0], dir + "/self.asm:2: 'self.asm' is included within itself");
+    EXPECT_EQ(self.errors[1], dir + "/self.asm:3: './self.asm' is included within itself");
+    EXPECT_EQ(self.errors[2], dir + "/self.asm:4: '" + dir + "/self.asm' is included within itself");
+    const Assembly loop = assemble_file(dir + "/a.asm");
+    ASSERT_EQ(loop.errors.size(), 1u);
+    EXPECT_EQ(loop.errors[0], dir + "/b.inc:1: 'a.asm' is included within itself");
+    const Assembly twice = assemble_file(dir + "/twice.asm");
+    ASSERT_TRUE(twice.ok()) << twice.errors[0];
+    EXPECT_EQ(twice.ranges.back().end, 0x2003u);
+    // An in-memory source may not include its own name either.
+    const Assembly named = assemble_source(" INCLUDE mine.asm\n", "mine.asm");
+    ASSERT_EQ(named.errors.size(), 1u);
+    EXPECT_EQ(named.errors[0], "mine.asm:1: 'mine.asm' is included within itself");
+}
+
+TEST(Mo6asmHostile, IncludesThatMultiplyStopAtTheLineBudget)
+{
+    // Each file includes the next twice: 2^15 copies of the last one.
+    const std::string dir = temp_dir();
+    for (int k = 0; k < 15; ++k) {
+        std::string text;
+        for (int copy = 0; copy < 2; ++copy)
+            text.append(" INCLUDE f").append(std::to_string(k + 1)).append(".inc\n");
+        write_file(dir + "/f" + std::to_string(k) + ".inc", text);
+    }
+    write_file(dir + "/f15.inc", std::string(40, '\n'));
+    const Assembly a = assemble_file(dir + "/f0.inc");
+    ASSERT_FALSE(a.ok());
+    EXPECT_NE(a.errors.back().find("lines assembled: INCLUDEs or macros expand without end"), std::string::npos)
+        << a.errors.back();
+}
+
+TEST(Mo6asmHostile, OnlyTheFirstMessagesAreKept)
+{
+    std::string source;
+    for (int k = 0; k < 5000; ++k)
+        source += " BOGUS\n TFR A,X\n";
+    const Assembly a = assemble_source(source, "t.asm");
+    ASSERT_EQ(a.errors.size(), max_kept_messages);
+    EXPECT_EQ(a.more_errors, 5000 - max_kept_messages);
+    EXPECT_EQ(a.errors.back(), "t.asm:199: unknown mnemonic 'BOGUS'");
+    ASSERT_EQ(a.warnings.size(), max_kept_messages);
+    EXPECT_EQ(a.more_warnings, 5000 - max_kept_messages);
+}
