@@ -10,19 +10,15 @@
 //   'o' 8-bit relative    'O' 16-bit relative
 //   'r' register pair (TFR, EXG)                 'R' register list (PSH, PUL)
 //
-// The debugger's listing is not the instruction set: it has no entry for
-// SYNC, DAA, CWAI and SWI2 (they list as undefined), shows ANDCC as the
-// four-letter "ANDC", and lists SWI with the byte after it as an immediate
-// operand. Each row therefore also says how the listing shows the opcode.
-// The two emulator traps (0x01, 0x02) are not instructions of the set.
+// The debugger's listing shows every opcode by this mnemonic and mode.
+// SYNC, SWI2 and SWI3 are part of the set though this machine's processor
+// passes over them; the two emulator traps (0x01, 0x02) are not.
 #include <array>
 #include <cstdint>
 
 struct OpcodeInfo {
     const char* mnemonic = nullptr; // nullptr: undefined opcode
     char mode = 0;
-    const char* listed_mnemonic = nullptr; // nullptr: the listing shows "ILL "
-    char listed_mode = 0;
 };
 
 struct OpcodeRow {
@@ -30,21 +26,9 @@ struct OpcodeRow {
     OpcodeInfo info;
 };
 
-// Listed as written.
 constexpr OpcodeRow op(std::uint8_t code, const char* mnemonic, char mode)
 {
-    return {code, {mnemonic, mode, mnemonic, mode}};
-}
-// Listed with another mnemonic or mode.
-constexpr OpcodeRow listed_as(std::uint8_t code, const char* mnemonic, char mode,
-                              const char* listed_mnemonic, char listed_mode)
-{
-    return {code, {mnemonic, mode, listed_mnemonic, listed_mode}};
-}
-// Defined, but absent from the listing.
-constexpr OpcodeRow unlisted(std::uint8_t code, const char* mnemonic, char mode)
-{
-    return {code, {mnemonic, mode, nullptr, 0}};
+    return {code, {mnemonic, mode}};
 }
 
 // The prefix byte of each page.
@@ -56,8 +40,8 @@ constexpr OpcodeRow page0_rows[] = {
     op(0x07, "ASR", 'd'), op(0x08, "ASL", 'd'), op(0x09, "ROL", 'd'), op(0x0A, "DEC", 'd'),
     op(0x0C, "INC", 'd'), op(0x0D, "TST", 'd'), op(0x0E, "JMP", 'd'), op(0x0F, "CLR", 'd'),
     // 0x10
-    op(0x12, "NOP", '-'), unlisted(0x13, "SYNC", '-'), op(0x16, "LBRA", 'O'), op(0x17, "LBSR", 'O'),
-    unlisted(0x19, "DAA", '-'), op(0x1A, "ORCC", 'i'), listed_as(0x1C, "ANDCC", 'i', "ANDC", 'i'),
+    op(0x12, "NOP", '-'), op(0x13, "SYNC", '-'), op(0x16, "LBRA", 'O'), op(0x17, "LBSR", 'O'),
+    op(0x19, "DAA", '-'), op(0x1A, "ORCC", 'i'), op(0x1C, "ANDCC", 'i'),
     op(0x1D, "SEX", '-'), op(0x1E, "EXG", 'r'), op(0x1F, "TFR", 'r'),
     // 0x20: short branches
     op(0x20, "BRA", 'o'), op(0x21, "BRN", 'o'), op(0x22, "BHI", 'o'), op(0x23, "BLS", 'o'),
@@ -67,8 +51,8 @@ constexpr OpcodeRow page0_rows[] = {
     // 0x30
     op(0x30, "LEAX", 'x'), op(0x31, "LEAY", 'x'), op(0x32, "LEAS", 'x'), op(0x33, "LEAU", 'x'),
     op(0x34, "PSHS", 'R'), op(0x35, "PULS", 'R'), op(0x36, "PSHU", 'R'), op(0x37, "PULU", 'R'),
-    op(0x39, "RTS", '-'), op(0x3A, "ABX", '-'), op(0x3B, "RTI", '-'), unlisted(0x3C, "CWAI", 'i'),
-    op(0x3D, "MUL", '-'), listed_as(0x3F, "SWI", '-', "SWI", 'i'),
+    op(0x39, "RTS", '-'), op(0x3A, "ABX", '-'), op(0x3B, "RTI", '-'), op(0x3C, "CWAI", 'i'),
+    op(0x3D, "MUL", '-'), op(0x3F, "SWI", '-'),
     // 0x40: accumulator A
     op(0x40, "NEGA", '-'), op(0x43, "COMA", '-'), op(0x44, "LSRA", '-'), op(0x46, "RORA", '-'),
     op(0x47, "ASRA", '-'), op(0x48, "ASLA", '-'), op(0x49, "ROLA", '-'), op(0x4A, "DECA", '-'),
@@ -134,7 +118,7 @@ constexpr OpcodeRow page1_rows[] = {
     op(0x29, "LBVS", 'O'), op(0x2A, "LBPL", 'O'), op(0x2B, "LBMI", 'O'), op(0x2C, "LBGE", 'O'),
     op(0x2D, "LBLT", 'O'), op(0x2E, "LBGT", 'O'), op(0x2F, "LBLE", 'O'),
     // 0x30
-    unlisted(0x3F, "SWI2", '-'),
+    op(0x3F, "SWI2", '-'),
     // 0x80..0xF0: D, Y and S
     op(0x83, "CMPD", 'I'), op(0x8C, "CMPY", 'I'), op(0x8E, "LDY", 'I'),
     op(0x93, "CMPD", 'd'), op(0x9C, "CMPY", 'd'), op(0x9E, "LDY", 'd'), op(0x9F, "STY", 'd'),

@@ -13,14 +13,13 @@ void build_mnemonic_table()
         for (int code = 0; code < 256; ++code) {
             const OpcodeInfo& info = opcode_pages[page][code];
             MnemonicEntry& entry = mnemonic_table[page][code];
-            entry = {'I', 'L', 'L', ' ', 0, 0};
-            if (!info.listed_mnemonic)
+            entry = {{'I', 'L', 'L', 0, 0, 0}, 0};
+            if (!info.mnemonic)
                 continue;
-            for (int k = 0; k < 4; ++k)
-                entry[k] = ' ';
-            for (int k = 0; k < 4 && info.listed_mnemonic[k]; ++k)
-                entry[k] = info.listed_mnemonic[k];
-            entry[4] = info.listed_mode;
+            entry.name.fill(0);
+            for (std::size_t k = 0; k + 1 < entry.name.size() && info.mnemonic[k]; ++k)
+                entry.name[k] = info.mnemonic[k];
+            entry.mode = info.mode;
         }
 }
 
@@ -45,8 +44,8 @@ static constexpr const char* u_stack_bits[8] = {"CC", "A", "B", "DP", "X", "Y", 
 
 static void print_register_list(const MnemonicEntry& entry, std::uint8_t list)
 {
-    const char* const* names = entry[3] == 'S' ? s_stack_bits : u_stack_bits;
-    const bool push = entry[2] == 'H'; // pushes list from bit 7, pulls from bit 0
+    const char* const* names = entry.name[3] == 'S' ? s_stack_bits : u_stack_bits;
+    const bool push = entry.name[2] == 'H'; // pushes list from bit 7, pulls from bit 0
     bool first = true;
     for (int k = 0; k < 8; ++k) {
         const int bit = push ? 7 - k : k;
@@ -110,9 +109,9 @@ void disassemble_line()
         console_print("%02X    ", b);
     }
     const MnemonicEntry& e = *entry;
-    console_print("%c%c%c%c ", e[0], e[1], e[2], e[3]);
+    console_print("%-4s ", e.name.data());
 
-    switch (e[4]) {
+    switch (e.mode) {
     case 'i': console_print("#%02X", next_byte()); break;
     case 'I': {
         const std::uint8_t high = next_byte();

@@ -1,16 +1,21 @@
 #pragma once
 // The 6809 disassembler of the debugger. A table built once at start-up
 // gives every opcode of the three pages (no prefix, prefix 0x10, prefix
-// 0x11) a four-letter mnemonic and one mode letter; the mode letter alone
+// 0x11) its data-sheet mnemonic and one mode letter; the mode letter alone
 // decides how many operand bytes follow and how they print. Lines are read
 // through read_byte at disasm_cursor, so listing over 0xA7DA moves the gate
 // array's palette pointer exactly as the processor's reads would.
 #include <array>
 #include <cstdint>
 
-// Four mnemonic characters padded with spaces, the mode letter (NUL for an
-// undefined opcode), a NUL byte.
-using MnemonicEntry = std::array<char, 6>;
+// The mnemonic, NUL-terminated ("ILL" for an undefined opcode), and the mode
+// letter (NUL for an undefined opcode). Lines pad the mnemonic to four
+// characters; ANDCC, the one five-letter name, pushes its operand one
+// column on.
+struct MnemonicEntry {
+    std::array<char, 6> name;
+    char mode;
+};
 
 // Pages 0 (no prefix), 1 (prefix 0x10) and 2 (prefix 0x11), indexed by the
 // opcode byte after the prefix.

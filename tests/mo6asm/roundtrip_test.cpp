@@ -1,5 +1,5 @@
 // What mo6asm emits, the debugger's disassembler reads back as written:
-// every listed opcode in its mode, and every indexed post-byte form with
+// every opcode in its mode, and every indexed post-byte form with
 // every index register.
 #include <gtest/gtest.h>
 
@@ -73,14 +73,14 @@ ModeSample sample(char mode, const std::string& mnemonic)
 
 } // namespace
 
-TEST(Mo6asmRoundTrip, EveryListedOpcodeInItsMode)
+TEST(Mo6asmRoundTrip, EveryOpcodeInItsMode)
 {
     int checked = 0;
     for (int page = 0; page < 3; ++page)
         for (int code = 0; code < 256; ++code) {
             const OpcodeInfo& info = opcode_pages[page][code];
-            if (!info.listed_mnemonic || info.mode != info.listed_mode)
-                continue; // SWI lists an operand it does not have: below
+            if (!info.mnemonic)
+                continue;
             const std::string mnemonic = info.mnemonic;
             const ModeSample s = sample(info.mode, mnemonic);
             const Listed l = assemble_and_list(" " + mnemonic + " " + s.source);
@@ -91,26 +91,36 @@ TEST(Mo6asmRoundTrip, EveryListedOpcodeInItsMode)
             else
                 std::snprintf(field, sizeof field, "%02X    ", code);
             char name[8];
-            std::snprintf(name, sizeof name, "%-4s ", info.listed_mnemonic);
+            std::snprintf(name, sizeof name, "%-4s ", info.mnemonic);
             std::string expected = std::string("2000 ") + field + name + s.listed;
             expected.erase(expected.find_last_not_of(' ') + 1);
             EXPECT_EQ(l.text, expected) << mnemonic << " " << s.source;
             EXPECT_EQ(l.consumed, static_cast<int>(l.bytes.size())) << mnemonic << " " << s.source;
             ++checked;
         }
-    EXPECT_EQ(checked, 263); // every listed opcode but SWI
+    EXPECT_EQ(checked, 268); // the whole instruction set
 }
 
-TEST(Mo6asmRoundTrip, InstructionsTheListingDoesNotShowAssembleToTheirBytes)
+// The other names of the literature assemble to their opcode, which lists
+// under the opcode table's name.
+TEST(Mo6asmRoundTrip, AliasesAssembleToTheOpcodesOfTheirNames)
 {
-    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
-        {" DAA", {0x19}},        {" SYNC", {0x13}},        {" CWAI #$EF", {0x3C, 0xEF}},
-        {" SWI", {0x3F}},        {" SWI2", {0x10, 0x3F}},  {" SWI3", {0x11, 0x3F}},
-        {" ANDCC #$AF", {0x1C, 0xAF}}, {" BHS *", {0x24, 0xFE}}, {" LBLO *", {0x10, 0x25, 0xFF, 0xFC}},
-        {" LSLA", {0x48}},       {" lsl ,x", {0x68, 0x84}},
+    struct Alias {
+        const char* source;
+        std::vector<std::uint8_t> bytes;
+        const char* listed;
     };
-    for (const auto& [source, bytes] : cases)
-        EXPECT_EQ(assemble_and_list(source).bytes, bytes) << source;
+    const Alias cases[] = {
+        {" BHS *", {0x24, 0xFE}, "2000 24    BCC  >2000"},
+        {" LBLO *", {0x10, 0x25, 0xFF, 0xFC}, "2000 10 25 LBCS >2000"},
+        {" LSLA", {0x48}, "2000 48    ASLA"},
+        {" lsl ,x", {0x68, 0x84}, "2000 68    ASL  ,X"},
+    };
+    for (const Alias& a : cases) {
+        const Listed l = assemble_and_list(a.source);
+        EXPECT_EQ(l.bytes, a.bytes) << a.source;
+        EXPECT_EQ(l.text, a.listed) << a.source;
+    }
 }
 
 // Each row: the low five bits of a post-byte 0x80..0xFF, the source operand

@@ -61,7 +61,7 @@ TEST(Mo6asmTool, BuildTimeProgramDisassemblesAsWritten)
         "6000 8E    LDX  #0000",  "6003 31    LEAY 19,PC",   "6007 C6    LDB  #04",
         "6009 A6    LDA  ,Y+",    "600B A7    STA  ,X",      "600D 30    LEAX 28,X",
         "6010 5A    DECB",        "6011 26    BNE  >6009",   "6013 D6    LDB  .18",
-        "6015 1C    ANDC #AF",    "6017 39    RTS",
+        "6015 1C    ANDCC #AF",    "6017 39    RTS",
     };
     // LEAY glyphs,PCR refers forward, so it takes the 16-bit offset.
     std::uint16_t address = 0x6000;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "assembled.h"
 #include "debugger/disassembler.h"
@@ -32,14 +33,14 @@ TEST(Disassembler, ListsEachModeInTheLineShape)
         {{0x86, 0x12}, 0xF000, "F000 86    LDA  #12", 2},
         {{0x10, 0x00}, 0x2000, "2000 10 00 ILL", 2},
         {{0x02}, 0x2000, "2000 02    ILL", 1},
-        {{0x13, 0x86}, 0x2000, "2000 13    ILL", 1},   // SYNC is not listed
-        {{0x19, 0x86}, 0x2000, "2000 19    ILL", 1},   // nor DAA
-        {{0x3C, 0xEF}, 0x2000, "2000 3C    ILL", 1},   // nor CWAI, operand left alone
-        {{0x10, 0x3F}, 0x2000, "2000 10 3F ILL", 2},   // nor SWI2
+        {{0x13, 0x86}, 0x2000, "2000 13    SYNC", 1},
+        {{0x19, 0x86}, 0x2000, "2000 19    DAA", 1},
+        {{0x3C, 0xEF}, 0x2000, "2000 3C    CWAI #EF", 2},
+        {{0x10, 0x3F}, 0x2000, "2000 10 3F SWI2", 2},
         {{0x11, 0x3F}, 0x2000, "2000 11 3F SWI3", 2},
-        {{0x1C, 0xEF}, 0x2000, "2000 1C    ANDC #EF", 2},
+        {{0x1C, 0xEF}, 0x2000, "2000 1C    ANDCC #EF", 2},  // the one name longer than its field
         {{0x1A, 0x50}, 0x2000, "2000 1A    ORCC #50", 2},
-        {{0x3F, 0x0C}, 0x2000, "2000 3F    SWI  #0C", 2},
+        {{0x3F, 0x0C}, 0x2000, "2000 3F    SWI", 1},        // the next byte is the next instruction
         {{0x12}, 0x2000, "2000 12    NOP", 1},
         {{0x10, 0x8E, 0x12, 0x34}, 0x2000, "2000 10 8E LDY  #1234", 4},
         {{0x11, 0x83, 0xAB, 0xCD}, 0x2000, "2000 11 83 CMPU #ABCD", 4},
@@ -136,41 +137,43 @@ TEST(Disassembler, PrintsAtTheCursorWithoutLineEnd)
     EXPECT_EQ(console.row, 3);
 }
 
-TEST(Disassembler, TableEntriesAreSixBytesWithQuirks)
+TEST(Disassembler, TableNamesEveryInstructionByItsMnemonic)
 {
     fresh_machine();
-    auto text = [](int page, int code) { return std::string(mnemonic_table[page][code].data(), 4); };
-    EXPECT_EQ(text(0, 0x86), "LDA ");
-    EXPECT_EQ(mnemonic_table[0][0x86][4], 'i');
-    EXPECT_EQ(mnemonic_table[0][0x86][5], 0);
-    EXPECT_EQ(text(0, 0x1C), "ANDC");
-    EXPECT_EQ(text(0, 0x3F), "SWI ");
-    EXPECT_EQ(mnemonic_table[0][0x3F][4], 'i');
-    for (int code : {0x01, 0x13, 0x19, 0x3C, 0x87, 0xCF}) {
-        EXPECT_EQ(text(0, code), "ILL ") << code;
-        EXPECT_EQ(mnemonic_table[0][code][4], 0) << code;
+    auto text = [](int page, int code) { return std::string(mnemonic_table[page][code].name.data()); };
+    EXPECT_EQ(text(0, 0x86), "LDA");
+    EXPECT_EQ(mnemonic_table[0][0x86].mode, 'i');
+    EXPECT_EQ(text(0, 0x1C), "ANDCC");
+    EXPECT_EQ(mnemonic_table[0][0x1C].mode, 'i');
+    EXPECT_EQ(text(0, 0x3C), "CWAI");
+    EXPECT_EQ(mnemonic_table[0][0x3C].mode, 'i');
+    for (const auto& [page, code, name] : {std::tuple{0, 0x13, "SYNC"}, {0, 0x19, "DAA"}, {0, 0x3F, "SWI"},
+                                           {1, 0x3F, "SWI2"}, {2, 0x3F, "SWI3"}}) {
+        EXPECT_EQ(text(page, code), name);
+        EXPECT_EQ(mnemonic_table[page][code].mode, '-') << name;
     }
-    EXPECT_EQ(text(1, 0x3F), "ILL ");
-    EXPECT_EQ(text(2, 0x3F), "SWI3");
-    EXPECT_EQ(mnemonic_table[2][0x3F][4], '-');
+    for (int code : {0x01, 0x02, 0x87, 0xCF}) {
+        EXPECT_EQ(text(0, code), "ILL") << code;
+        EXPECT_EQ(mnemonic_table[0][code].mode, 0) << code;
+    }
 
-    // Exactly these unprefixed codes have "ILL " entries: the undefined ones,
-    // SYNC, DAA and CWAI, and the two prefixes (never looked up there).
-    const std::set<int> ill = {0x01, 0x02, 0x05, 0x0B, 0x10, 0x11, 0x13, 0x14, 0x15, 0x18, 0x19, 0x1B, 0x38, 0x3C,
+    // Exactly these unprefixed codes have "ILL" entries: the undefined ones,
+    // the two traps and the two prefixes (never looked up there).
+    const std::set<int> ill = {0x01, 0x02, 0x05, 0x0B, 0x10, 0x11, 0x14, 0x15, 0x18, 0x1B, 0x38,
                                0x3E, 0x41, 0x42, 0x45, 0x4B, 0x4E, 0x51, 0x52, 0x55, 0x5B, 0x5E, 0x61,
                                0x62, 0x65, 0x6B, 0x71, 0x72, 0x75, 0x7B, 0x87, 0x8F, 0xC7, 0xCD, 0xCF};
     int listed[3] = {0, 0, 0};
     for (int page = 0; page < 3; ++page)
         for (int code = 0; code < 256; ++code) {
-            const bool defined = mnemonic_table[page][code][4] != 0;
-            EXPECT_EQ(defined, text(page, code) != "ILL ") << page << " " << code;
+            const bool defined = mnemonic_table[page][code].mode != 0;
+            EXPECT_EQ(defined, text(page, code) != "ILL") << page << " " << code;
             if (page == 0) {
                 EXPECT_EQ(defined, !ill.contains(code)) << code;
             }
             listed[page] += defined;
         }
-    EXPECT_EQ(listed[1], 15 + 22); // long conditional branches, the D, Y and S forms
-    EXPECT_EQ(listed[2], 1 + 8);   // SWI3, the U and S compares
+    EXPECT_EQ(listed[1], 15 + 1 + 22); // long conditional branches, SWI2, the D, Y and S forms
+    EXPECT_EQ(listed[2], 1 + 8);       // SWI3, the U and S compares
     for (int code = 0x21; code <= 0x2F; ++code)
         EXPECT_EQ(text(1, code)[0], 'L') << code;
 }
