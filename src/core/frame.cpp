@@ -8,6 +8,7 @@
 #include "core/run_control.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
+#include "cpu/execute.h"
 #include "debugger/console.h"
 #include "devices/cassette.h"
 #include "devices/keyboard.h"
@@ -47,17 +48,12 @@ static void clear_sync(std::uint8_t bit)
     io_page[0x7E7] = sync_register;
 }
 
-// Runs the processor up to target: the fetch and dispatch are written out
-// here, and the cycle target and stop_flag are the only tests per
-// instruction. An instruction that overshoots shortens the next burst.
+// Runs the processor up to target: the cycle target and stop_flag are the
+// only tests per instruction. An instruction that overshoots shortens the next burst.
 static inline void burst(std::uint32_t target)
 {
-    while (frame_cycles < target && !stop_flag) {
-        const std::uint8_t op = read_byte(cpu_state.PC);
-        cpu_state.current_opcode = op;
-        cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
-        opcode_table[op]();
-    }
+    while (frame_cycles < target && !stop_flag)
+        execute_instruction();
 }
 
 void run_lines(int n, std::uint32_t& line_target)
@@ -197,12 +193,8 @@ bool run_frame()
     frame_interrupt();
 
     // The rest of the frame, CWAI or not, up to its last cycle.
-    while (frame_cycles < cycles_per_frame) {
-        const std::uint8_t op = read_byte(cpu_state.PC);
-        cpu_state.current_opcode = op;
-        cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
-        opcode_table[op]();
-    }
+    while (frame_cycles < cycles_per_frame)
+        execute_instruction();
     frame_cycles -= cycles_per_frame;
 
     fill_sound_block();

@@ -64,18 +64,16 @@ void cpu_reset()
 
 static void prefix_page2()
 {
-    const std::uint8_t b = read_byte(cpu_state.PC);
-    cpu_state.current_opcode = b;
-    cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
-    page2_table[b]();
+    const std::uint32_t pc = cpu_state.PC;
+    cpu_state.PC = (pc + 1) & 0xFFFF;
+    page2_table[read_byte_at(pc)]();
 }
 
 static void prefix_page3()
 {
-    const std::uint8_t b = read_byte(cpu_state.PC);
-    cpu_state.current_opcode = b;
-    cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
-    page3_table[b]();
+    const std::uint32_t pc = cpu_state.PC;
+    cpu_state.PC = (pc + 1) & 0xFFFF;
+    page3_table[read_byte_at(pc)]();
 }
 
 void build_dispatch_tables()

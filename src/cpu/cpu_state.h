@@ -19,7 +19,6 @@ struct CpuState {
     std::uint32_t h_left, h_right;
     std::uint32_t efi_bits;       // CC & 0xD0
     std::uint32_t effective_address;
-    std::uint32_t current_opcode;
 };
 
 extern CpuState cpu_state;

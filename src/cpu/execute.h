@@ -6,8 +6,7 @@
 
 inline void execute_instruction()
 {
-    const std::uint8_t op = read_byte(cpu_state.PC);
-    cpu_state.current_opcode = op;
-    cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
-    opcode_table[op]();
+    const std::uint32_t pc = cpu_state.PC;
+    cpu_state.PC = (pc + 1) & 0xFFFF;
+    opcode_table[read_byte_at(pc)]();
 }

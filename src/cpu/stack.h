@@ -19,7 +19,7 @@ inline void push_word(std::uint32_t& sp, std::uint32_t w)
 
 inline std::uint32_t pull_byte(std::uint32_t& sp)
 {
-    const std::uint32_t b = read_byte(sp);
+    const std::uint32_t b = read_byte_at(sp);
     sp = (sp + 1) & 0xFFFF;
     return b;
 }

@@ -12,6 +12,26 @@ std::array<bool, 16> video_page_flag{};
 std::uint8_t system_register = 0;
 std::uint8_t window_bank_value = 0;
 
+std::uint32_t read_word_split(std::uint32_t address)
+{
+    const std::uint32_t high = read_byte_at(address);
+    return (high << 8) | read_byte(address + 1);
+}
+
+void store_byte_special(std::uint32_t address, std::uint8_t value)
+{
+    if (video_page_flag[address >> 12])
+        write_video_byte(address, value);
+    else
+        write_byte(address, value);
+}
+
+void store_word_split(std::uint32_t address, std::uint32_t w)
+{
+    store_byte(address, static_cast<std::uint8_t>(w >> 8));
+    store_byte(address + 1, static_cast<std::uint8_t>(w));
+}
+
 void select_cartridge_area(int selector)
 {
     cell* b000;

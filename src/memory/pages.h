@@ -43,12 +43,33 @@ inline cell& cell_at(std::uint32_t address)
 }
 
 // The processor's read path: only 0xA7D0..0xA7DF go through io_read.
-inline std::uint8_t read_byte(std::uint32_t address)
+// read_byte_at takes an address already wrapped to 16 bits (PC, the stack
+// pointers, every operand address), read_byte any address.
+inline std::uint8_t read_byte_at(std::uint32_t address)
 {
-    address &= 0xFFFF;
-    if ((address & 0xFFF0) == 0xA7D0)
+    if ((address & 0xFFF0) == 0xA7D0) [[unlikely]]
         return io_read(address);
     return static_cast<std::uint8_t>(page_table[address >> 12][address & 0xFFF]);
+}
+
+inline std::uint8_t read_byte(std::uint32_t address)
+{
+    return read_byte_at(address & 0xFFFF);
+}
+
+// A big-endian word at a wrapped address. Unless it straddles two pages or
+// touches the registers io_read answers, both bytes come from one page
+// lookup; otherwise read_word_split takes each byte through read_byte, high
+// byte first. The split paths live out of line so that the handlers they
+// are inlined into stay free of calls.
+std::uint32_t read_word_split(std::uint32_t address);
+inline std::uint32_t read_word_at(std::uint32_t address)
+{
+    if ((address & 0xFFF) != 0xFFF && address - 0xA7CF >= 0x11) [[likely]] {
+        const cell* p = &page_table[address >> 12][address & 0xFFF];
+        return ((p[0] & 0xFF) << 8) | (p[1] & 0xFF);
+    }
+    return read_word_split(address);
 }
 
 inline void write_byte(std::uint32_t address, std::uint8_t value)
@@ -68,14 +89,38 @@ inline void write_video_byte(std::uint32_t address, cell value)
     render_position(address & 0x1FFF);
 }
 
+// Plain RAM: pages 0..9 when they do not show the displayed screen.
+inline bool plain_ram_page(std::uint32_t page)
+{
+    return page < 10 && !video_page_flag[page];
+}
+
+// Stores to screen memory, the I/O page and the ROM pages (out of line).
+void store_byte_special(std::uint32_t address, std::uint8_t value);
+void store_word_split(std::uint32_t address, std::uint32_t w);
+
 // The store of the processor and of every service writing on its behalf.
 inline void store_byte(std::uint32_t address, std::uint8_t value)
 {
     address &= 0xFFFF;
-    if (video_page_flag[address >> 12])
-        write_video_byte(address, value);
+    if (plain_ram_page(address >> 12)) [[likely]]
+        page_table[address >> 12][address & 0xFFF] = value;
     else
-        write_byte(address, value);
+        store_byte_special(address, value);
+}
+
+// A big-endian word at a wrapped address: one page lookup when both bytes
+// fall in the same page of plain RAM, else two stores, high byte first.
+inline void store_word_at(std::uint32_t address, std::uint32_t w)
+{
+    const std::uint32_t page = address >> 12;
+    if ((address & 0xFFF) != 0xFFF && plain_ram_page(page)) [[likely]] {
+        cell* p = &page_table[page][address & 0xFFF];
+        p[0] = (w >> 8) & 0xFF;
+        p[1] = w & 0xFF;
+        return;
+    }
+    store_word_split(address, w);
 }
 
 // Cartridge area selector 0..4 (anything else acts as 4).
