@@ -68,21 +68,37 @@ void run_lines(int n, std::uint32_t& line_target)
     }
 }
 
-// The visible lines of a frame that redraws the whole screen: line y
-// renders its 40 byte positions two at a time ahead of each 2-cycle slice, so
-// a change made part-way down the screen shows from the next positions on.
+// The raster of a frame that redraws the whole screen: the row whose middle
+// 40 cycles are running, or -1, and the pair of positions it reaches next.
+static int raster_row = -1;
+static std::uint32_t raster_pair = 0;
+
+void display_changed()
+{
+    redraw_pending = true;
+    if (raster_row >= 0 && raster_pair < 20)
+        render_row(static_cast<std::uint32_t>(raster_row), 2 * raster_pair);
+}
+
+// The visible lines of a frame that redraws the whole screen. The raster
+// reaches two byte positions ahead of each 2-cycle slice of a line's middle
+// 40 cycles: row y is drawn whole as its middle cycles begin, and a mode or
+// bank change in slice k draws the rest of the row again from pair k + 1
+// (display_changed), so a change made part-way along a row shows from the
+// next positions on. Stores behind or ahead of the raster draw themselves.
 static void run_rendering_lines(std::uint32_t& line_target)
 {
-    std::uint32_t b = 0;
     for (int line = 0; line < visible_lines; ++line) {
         keyboard_sample();
         burst(line_target += 12);
         set_sync(sync_in_line);
-        for (int slice = 0; slice < 20; ++slice) {
-            render_pair(b);
-            b += 2;
+        render_row(static_cast<std::uint32_t>(line), 0);
+        raster_row = line;
+        for (std::uint32_t slice = 0; slice < 20; ++slice) {
+            raster_pair = slice + 1;
             burst(line_target += 2);
         }
+        raster_row = -1;
         clear_sync(sync_in_line);
         burst(line_target += 12);
     }

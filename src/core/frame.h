@@ -30,6 +30,11 @@ extern std::uint32_t wide_switch_tick;   // 0: no 80-column switch pending
 // The host timer callback: counts 50 ticks a second and nothing else.
 void timer_tick();
 
+// A display mode or displayed-bank change: the next frame redraws the whole
+// picture in raster order, and a frame redrawing now draws the rest of the
+// current row again from the raster's next positions.
+void display_changed();
+
 void machine_reset();
 
 // Runs n ordinary lines; line_target is the absolute cycle count that the

@@ -223,14 +223,29 @@ static void menu_keys()
     }
 }
 
-void keyboard_sample()
+// What the last full sampling left in the game ports, with what it read:
+// while none of it has moved (no host change, no port or cell written since,
+// no mouse event waiting, no menu key down) the host part of a sampling would
+// write the same values again, and only the key line is looked up.
+struct SettledPorts {
+    bool valid;
+    std::uint32_t changes;
+    std::uint8_t game_ora, game_orb, game_ddra;
+    int mouse_buttons;
+};
+static SettledPorts settled{};
+
+static bool ports_settled(std::uint32_t changes)
 {
-    if (!key_tables_ready) {
-        load_key_tables();
-        key_tables_ready = true;
-    }
-    ++sample_number;
-    const std::uint32_t changes = host.input_changes();
+    const SettledPorts& s = settled;
+    return s.valid && lines.valid && changes == s.changes && game_pia.ORA == s.game_ora &&
+           game_pia.ORB == s.game_orb && game_pia.DDRA == s.game_ddra && mouse_buttons == s.mouse_buttons &&
+           io_page[0x7CC] == s.game_ora && io_page[0x7CD] == s.game_orb && !mouse_busy();
+}
+
+// The mouse queue, the lines, the menu keys and the joystick ports.
+static void sample_host(std::uint32_t changes)
+{
     if (changes != mouse_changes || mouse_busy()) {
         mouse_changes = changes;
         mouse_poll(sample_number);
@@ -245,12 +260,34 @@ void keyboard_sample()
     else
         ignored_until_up = 0;
 
-    system_pia.ORB = lookup_in_lines(system_pia.ORB);
-    if (system_pia.CRB & 0x04)
-        io_page[0x7C1] = system_pia.ORB;
-
     game_pia.ORA = lines.joystick_a & mouse_held_lines();
     io_page[0x7CC] = game_pia.ORA;
     game_pia.ORB = lines.joystick_b;
     io_page[0x7CD] = game_pia.ORB;
+
+    // A host change after `changes` was read moves the count: the next
+    // sampling then sees it and samples in full.
+    settled = SettledPorts{
+        .valid = lines.menu == 0 && !request_posted,
+        .changes = changes,
+        .game_ora = game_pia.ORA,
+        .game_orb = game_pia.ORB,
+        .game_ddra = game_pia.DDRA,
+        .mouse_buttons = mouse_buttons,
+    };
+}
+
+void keyboard_sample()
+{
+    if (!key_tables_ready) {
+        load_key_tables();
+        key_tables_ready = true;
+    }
+    ++sample_number;
+    const std::uint32_t changes = host.input_changes();
+    if (!ports_settled(changes))
+        sample_host(changes);
+    system_pia.ORB = lookup_in_lines(system_pia.ORB);
+    if (system_pia.CRB & 0x04)
+        io_page[0x7C1] = system_pia.ORB;
 }

@@ -183,7 +183,7 @@ static void system_register_write(std::uint32_t, std::uint8_t v)
         system_register = v;
         a7e6_write(0xA7E6, a7e6_value);
         window_bank(0xA7E5, window_bank_value);
-        redraw_pending = true;
+        display_changed();
     }
     system_register = v;
     io_cell(0xA7E4) = v & 0xF0;

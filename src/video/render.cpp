@@ -197,17 +197,22 @@ void render_position(std::uint32_t index)
     });
 }
 
-void render_pair(std::uint32_t index)
+void render_row(std::uint32_t row, std::uint32_t from)
 {
-    if (screen_kind != ScreenKind::Vga) {
-        render_position(index);
-        render_position(index + 1);
+    if (screen_kind == ScreenKind::Text)
+        return;
+    const std::uint32_t first = row * 40;
+    if (screen_kind == ScreenKind::Wide) {
+        for (std::uint32_t x = from; x < 40; ++x)
+            render_position(first + x);
         return;
     }
-    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + index;
+    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + first;
+    std::uint8_t* out = vga_position(first);
     with_decoder(display_mode, [&](auto decode) {
-        const Pixels pixels[2] = {decode(byte_of(bank[8192]), byte_of(bank[0])),
-                                  decode(byte_of(bank[8193]), byte_of(bank[1]))};
-        std::memcpy(vga_position(index), pixels, 16);
+        for (std::uint32_t x = from; x < 40; ++x) {
+            const Pixels pixels = decode(byte_of(bank[8192 + x]), byte_of(bank[x]));
+            std::memcpy(out + 8 * x, &pixels, 8);
+        }
     });
 }

@@ -23,6 +23,6 @@ constexpr int wide_row_top(int y) { return 12 * (y / 5) + wide_row_offset[y % 5]
 // Re-renders byte position index (0..8191; positions above 7999 show
 // nothing, and nothing is drawn while the text screen is up).
 void render_position(std::uint32_t index);
-// Positions index and index + 1 of one row (index even, below 7999): the
-// raster-order redraw of the frame loop, which renders two per slice.
-void render_pair(std::uint32_t index);
+// Positions from..39 of row 0..199 with one choice of the mode's decoder:
+// the raster-order redraw of the frame loop.
+void render_row(std::uint32_t row, std::uint32_t from);

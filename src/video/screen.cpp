@@ -61,7 +61,7 @@ void set_display_mode(std::uint8_t value)
     io_page[0x7DC] = value;
     if (value == mode_80_columns) {
         wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
-        redraw_pending = true;
+        display_changed();
         return;
     }
     wide_switch_tick = 0;
@@ -73,7 +73,7 @@ void set_display_mode(std::uint8_t value)
         // from it: the border colour is the live one.
         set_pc_colour(0, get_pc_colour(border_colour + 1));
     } else {
-        redraw_pending = true;
+        display_changed();
     }
 }
 

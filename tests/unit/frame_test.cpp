@@ -208,6 +208,70 @@ TEST(Frame, RedrawPendingRendersInRasterOrder)
     EXPECT_EQ(pixel(10, 2), 1);
 }
 
+namespace {
+
+// A one-cycle instruction that makes one register write when the frame
+// reaches a given cycle: the raster redraw must show it from the pair of
+// positions after the 2-cycle slice it falls in.
+std::uint32_t write_cycle = 0;
+std::uint32_t write_address = 0;
+std::uint8_t write_value = 0;
+
+void timed_write()
+{
+    if (frame_cycles == write_cycle)
+        io_write(write_address, write_value);
+    frame_cycles += 1;
+    cpu_state.PC = (cpu_state.PC - 1) & 0xFFFF;
+}
+
+}  // namespace
+
+TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t address;
+        std::uint8_t value;
+        int offset;  // cycles into row 100's middle 40 (negative: before them)
+        int first_changed;  // byte position in row 100 from which it shows
+    };
+    const Case cases[] = {
+        {"mode, first cycle", 0xA7DC, 0x7B, 0, 2},
+        {"mode, second cycle", 0xA7DC, 0x7B, 1, 2},
+        {"mode, half-way", 0xA7DC, 0x7B, 17, 18},
+        {"mode, last slice", 0xA7DC, 0x7B, 38, 40},
+        {"mode, before the middle", 0xA7DC, 0x7B, -1, 0},
+        {"bank, half-way", 0xA7DD, 0x40, 20, 22},
+        {"bank, first cycle", 0xA7DD, 0x40, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine_with({0x05});
+        opcode_table[0x05] = timed_write;
+        io_write(0xA7DD, 0x00);
+        for (std::uint32_t i = 0; i < 8000; ++i) {
+            ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
+            ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
+            ram_bank[1][i] = 0x65;         // bank 1 in 40 columns: fg 6, bg 5
+            ram_bank[1][8192 + i] = 0xF0;
+        }
+        poke(0x4000, {0x05});  // the program, in bank 1's form plane (row 0)
+        write_cycle = 50 * cycles_per_line + 100 * cycles_per_line + 12 + c.offset;
+        write_address = c.address;
+        write_value = c.value;
+        redraw_pending = true;
+        run_frame();
+        auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
+        const std::uint8_t before = 3, after = c.address == 0xA7DC ? 1 : 7;  // pixel 2 of a position
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(pixel(100, 8 * x + 2), x < c.first_changed ? before : after) << "position " << x;
+        EXPECT_EQ(pixel(99, 8 * 39 + 2), before);
+        EXPECT_EQ(pixel(101, 2), after);
+        EXPECT_TRUE(redraw_pending);
+    }
+}
+
 TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
 {
     machine_with({0x20, 0xFE});

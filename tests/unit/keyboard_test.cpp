@@ -189,7 +189,7 @@ TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
 }
 
 // The sampling keeps the lines it computed until the host reports a change.
-// Whatever the program writes to the ports and whatever the mouse does in
+// Whatever the program writes to the ports or their cells and whatever the mouse does in
 // between, the ports must read as if every line were recomputed each time.
 TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
 {
@@ -206,7 +206,7 @@ TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
         return (seed >> 16) % n;
     };
     for (int step = 0; step < 20000; ++step) {
-        switch (next(6)) {
+        switch (next(7)) {
         case 0:
             null_key_press(codes[next(std::size(codes))]);
             break;
@@ -223,6 +223,11 @@ TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
                              buttons);
             break;
         }
+        case 5:
+            // The memory manager and the debugger's loads write cells directly.
+            if (next(4) == 0)
+                io_page[registers[next(std::size(registers))] & 0xFFF] = next(256);
+            break;
         default:
             if (next(20) == 0)
                 mouse_reset();
@@ -232,6 +237,9 @@ TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
         keyboard_sample();
         const bool selected_down = down(key_table[orb & 0x7E]);
         ASSERT_EQ(system_pia.ORB, (orb & 0x7F) | (selected_down ? 0 : 0x80)) << step;
+        if (system_pia.CRB & 0x04) {
+            ASSERT_EQ(cell_of(0xA7C1), system_pia.ORB) << step;
+        }
         std::uint8_t a = 0, b = 0;
         for (int n = 0; n < 4; ++n) {
             a |= down(joystick_keys[0][n]) ? 0 : 1 << n;
