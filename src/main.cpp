@@ -4,12 +4,14 @@
 #include "core/frame.h"
 #include "core/options.h"
 #include "core/rom_images.h"
+#include "core/session.h"
 #include "core/startup.h"
 #include "devices/start_media.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv)
 {
+    catch_stop_signals();
     parse_options(argc, argv);
     if (options.headless)
         use_null_host();
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mo6box: no display (try --headless)\n");
         return 1;
     }
+    // The library puts handlers of its own in place as it starts.
+    catch_stop_signals();
     const RomChoice roms = choose_rom_dir();
     const std::string banner = banner_text(roms.dir);
     print_banner(banner);
@@ -29,6 +33,7 @@ int main(int argc, char** argv)
     load_rom_images(roms.dir);
     patch_monitor();
     insert_start_media();
+    check_outputs_at_start();
     host.set_screen(ScreenKind::Vga);
     frame_loop();
 }

@@ -287,12 +287,15 @@ void frame_loop_start()
 void frame_loop()
 {
     frame_loop_start();
+    // A signal that came during the start-up ends the run before any frame.
+    end_if_stopped();
     // frame_finished ends the run after a frame; a run of no frames ends here.
     if (options.frames == 0)
         end_program(options.exit_on ? exit_on_timeout_status : 0);
     for (;;) {
         if (run_frame())
             frame_finished();
+        end_if_stopped();
         if (host.quit_requested()) {
             close_tape();
             end_program(0);

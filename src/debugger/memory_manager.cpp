@@ -1,8 +1,10 @@
 #include "debugger/memory_manager.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
+#include "core/files.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
 #include "memory/pages.h"
@@ -107,6 +109,14 @@ void print_at(int column, int row, const char* text)
     console_print("%s", text);
 }
 
+// "Error !!!" and why, cut to the panel's width: the name is on the prompt
+// line above.
+void print_error(int column, int row, int error)
+{
+    console_goto(column, row);
+    console_print("Error !!! %.26s", file_error_text(error));
+}
+
 void blank(int left, int right, int top, int bottom)
 {
     for (int row = top; row <= bottom; ++row) {
@@ -193,18 +203,21 @@ void load_portion()
     read_address(from_address);
     if (console_input_abandoned())
         return blank(4, 40, 18, 21);
-    std::FILE* f = std::fopen(load_name, "rb");
+    std::FILE* f = open_regular_file(load_name, "rb");
     if (!f) {
-        print_at(4, 20, "Error !!!");
+        print_error(4, 20, errno);
     } else {
         // Straight into the cells the current mapping shows: no I/O, no
         // screen update, no protection of the ROM pages.
         std::uint32_t address = from_address;
         for (int byte; address <= 0xFFFF && (byte = std::fgetc(f)) != EOF; ++address)
             cell_at(address) = static_cast<cell>(byte);
-        const bool failed = std::ferror(f);
+        const int error = std::ferror(f) ? errno : 0;
         std::fclose(f);
-        print_at(4, 20, failed ? "Error !!!" : "Completed");
+        if (error)
+            print_error(4, 20, error);
+        else
+            print_at(4, 20, "Completed");
     }
     print_at(4, 21, "<space> to resume");
     wait_for_space();
@@ -229,13 +242,18 @@ void save_portion()
         return blank(4, 40, 18, 22);
     std::FILE* f = std::fopen(save_name, "wb");
     if (!f) {
-        print_at(4, 21, "Error !!!");
+        print_error(4, 21, errno);
     } else {
         for (std::uint32_t address = from_address; address <= to_address; ++address)
             std::fputc(static_cast<int>(cell_at(address) & 0xFF), f);
         // A full disk shows here, not as a short file reported complete.
-        const bool failed = std::ferror(f);
-        print_at(4, 21, std::fclose(f) != 0 || failed ? "Error !!!" : "Completed");
+        int error = std::ferror(f) ? errno : 0;
+        if (std::fclose(f) != 0 && !error)
+            error = errno;
+        if (error)
+            print_error(4, 21, error);
+        else
+            print_at(4, 21, "Completed");
     }
     print_at(4, 22, "<space> to resume");
     wait_for_space();

@@ -1,7 +1,11 @@
 #include "debugger/s19.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
+#include "core/files.h"
 #include "memory/pages.h"
 #include "platform/console.h"
 
@@ -14,11 +18,23 @@ static bool skip_to_record(std::FILE* f)
     return false;
 }
 
+// A file for the whole 64 KB in 16-byte records takes under 200 KB; a larger
+// one is refused rather than read for minutes.
+constexpr long s19_size_limit = 4L << 20;
+
 int load_s19(const char* file_name)
 {
-    std::FILE* f = std::fopen(file_name, "r");
-    if (!f)
+    std::FILE* f = open_regular_file(file_name, "r");
+    struct stat st {};
+    if (f && fstat(fileno(f), &st) == 0 && st.st_size > s19_size_limit) {
+        std::fclose(f);
+        f = nullptr;
+        errno = EFBIG;
+    }
+    if (!f) {
+        console_print("\n%s", file_error(file_name, errno).c_str());
         return -1;
+    }
     while (skip_to_record(f)) {
         if (std::fgetc(f) != '1')
             continue;
@@ -38,8 +54,9 @@ int load_s19(const char* file_name)
             store_byte((address + i) & 0xFFFF, static_cast<std::uint8_t>(byte));
         }
     }
-    // A name that opens but cannot be read (a directory) loaded nothing.
     const bool failed = std::ferror(f);
+    if (failed)
+        console_print("\n%s", file_error(file_name, errno).c_str());
     std::fclose(f);
     return failed ? -1 : 0;
 }

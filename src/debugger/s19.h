@@ -6,5 +6,7 @@
 // stored nor checked. The record and its bytes are printed at the console's
 // cursor as they load.
 
-// 0 when the file was read, -1 when it cannot be opened (nothing printed).
+// 0 when the file was read, -1 when it cannot be used: not there, not a
+// regular file, larger than any S-record file of 64 KB could be, or a read
+// error. The reason is printed with the name.
 int load_s19(const char* file_name);

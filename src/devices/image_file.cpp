@@ -2,20 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 
-std::FILE* open_image(const char* path)
-{
-    std::FILE* f = std::fopen(path, "rb");
-    struct stat st;
-    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        f = nullptr;
-        errno = EISDIR;
-    }
-    return f;
-}
+#include "core/files.h"
+
+std::FILE* open_image(const char* path) { return open_regular_file(path, "rb"); }
 
 void set_default_path(PathBuffer& path, const char* dir)
 {

@@ -9,7 +9,8 @@ constexpr std::size_t path_size = 1024;
 using PathBuffer = std::array<char, path_size>;
 
 // Opens path for binary reading; nullptr (errno set) when it cannot be opened
-// or is a directory, which fopen accepts on Linux and then fails every read.
+// or is not a regular file (a directory, which fopen accepts on Linux and
+// then fails every read, or a FIFO, which would hang the first read).
 std::FILE* open_image(const char* path);
 
 // The chooser's start, set at its first use in a run: dir followed by "/"

@@ -1,9 +1,11 @@
 #include "devices/keyboard.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "core/files.h"
 #include "core/frame.h"
 #include "core/hotkeys.h"
 #include "devices/gamepad.h"
@@ -84,9 +86,14 @@ void load_key_tables(const char* path)
         key_table[2 * i] = default_keys[i];
     joystick_keys = default_joystick_keys;
 
-    std::FILE* f = std::fopen(path, "r");
-    if (!f)
+    // No remap.key is the usual case and goes unsaid; one that is there but
+    // cannot be read (a directory, a FIFO that would block) is reported.
+    std::FILE* f = open_regular_file(path, "r");
+    if (!f) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "mo6box: %s (the default keys stand)\n", file_error(path, errno).c_str());
         return;
+    }
     // Every entry of a remapping fits in a few kilobytes; reading a huge
     // file (or a device that never ends) whole would only exhaust memory.
     constexpr std::size_t remap_size_limit = 1 << 20;
@@ -214,7 +221,7 @@ static void menu_keys()
         const std::uint8_t bit = static_cast<std::uint8_t>(1 << i);
         if (!(lines.menu & bit) || (ignored_until_up & bit))
             continue;
-        while (pc_key_down(menu_codes[i]))
+        while (pc_key_down(menu_codes[i]) && !host.quit_requested())
             host.wait_key(menu_codes[i]);
         menu_request = i + 1;
         request_posted = true;

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "core/files.h"
 #include "core/options.h"
 #include "devices/cassette.h"
 #include "devices/memo5.h"
@@ -12,7 +12,7 @@
 
 [[noreturn]] static void cannot_open(const char* what, const std::string& path, int error)
 {
-    std::fprintf(stderr, "mo6box: cannot open %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "mo6box: cannot open %s %s: %s\n", what, path.c_str(), file_error_text(error));
     host.close();
     std::exit(2);
 }

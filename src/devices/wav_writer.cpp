@@ -1,16 +1,20 @@
 #include "devices/wav_writer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "core/files.h"
 #include "core/session.h"
 #include "devices/sound.h"
+
+std::uint32_t wav_sample_limit = wav_format_limit;
 
 static std::FILE* wav_file = nullptr;
 static std::uint32_t wav_samples = 0;
 static int blocks_since_update = 0;
 static std::string wav_path;
-static bool wav_failed = false;  // a block could not be written: the file is short
 
 static void put16(std::uint8_t* p, std::uint32_t v)
 {
@@ -24,26 +28,51 @@ static void put32(std::uint8_t* p, std::uint32_t v)
     put16(p + 2, v >> 16);
 }
 
-// RIFF header of a PCM file holding `samples` 8-bit mono samples, written
-// over the start of the file. A pipe or FIFO cannot go back: it keeps the
-// header it was opened with, whose sizes say "until the end of the stream",
-// rather than taking fresh headers amid the samples.
+// A pipe or FIFO cannot go back: it keeps the header it was opened with,
+// whose sizes say "until the end of the stream", rather than taking fresh
+// headers amid the samples.
 static bool wav_streaming = false;
 
-static void write_header(bool rewind)
+// The recording ends at its first failure: one message, the file closed
+// (what it holds stays), the run's status 1.
+static void stop_recording(const std::string& why)
 {
-    if (rewind && (wav_streaming || std::fseek(wav_file, 0, SEEK_SET) != 0))
-        return;
-    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
-                          ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
-                          0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
-    put32(h + 4, wav_streaming ? 0xFFFFFFFFu : 36 + wav_samples);
+    std::fprintf(stderr, "mo6box: %s\n", why.c_str());
+    report_output_failure();
+    std::fclose(wav_file);
+    wav_file = nullptr;
+}
+
+static bool write_failed(int error)
+{
+    stop_recording("cannot write " + file_error(wav_path, error));
+    return false;
+}
+
+// RIFF header of a PCM file holding wav_samples 8-bit mono samples, written
+// over the start of the file when rewind is set.
+static bool write_header(bool rewind)
+{
+    if (rewind && wav_streaming)
+        return true;
+    if (rewind && std::fseek(wav_file, 0, SEEK_SET) != 0)
+        return write_failed(errno);
+    std::uint8_t h[wav_header_bytes] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                        ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
+                                        0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
+    put32(h + 4, wav_streaming ? 0xFFFFFFFFu : wav_header_bytes - 8 + wav_samples);
     put32(h + 24, sound_rate);
     put32(h + 28, sound_rate);  // bytes per second: one byte per sample
     put32(h + 40, wav_streaming ? 0xFFFFFFFFu : wav_samples);
-    std::fwrite(h, 1, sizeof h, wav_file);
-    if (rewind)
-        std::fseek(wav_file, 0, SEEK_END);
+    if (std::fwrite(h, 1, sizeof h, wav_file) != sizeof h)
+        return write_failed(errno);
+    if (rewind && std::fseek(wav_file, 0, SEEK_END) != 0)
+        return write_failed(errno);
+    // The header reaches the disk with the samples before it, so a run cut
+    // short leaves a playable file.
+    if (std::fflush(wav_file) != 0)
+        return write_failed(errno);
+    return true;
 }
 
 bool open_wav(const char* path)
@@ -51,20 +80,19 @@ bool open_wav(const char* path)
     close_wav();
     wav_file = std::fopen(path, "wb");
     if (!wav_file) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", path);
+        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());
         return false;
     }
     wav_path = path;
-    wav_failed = false;
     wav_samples = 0;
     blocks_since_update = 0;
     wav_streaming = std::fseek(wav_file, 0, SEEK_SET) != 0;
-    write_header(false);
     static bool registered = false;
     if (!registered) {
         add_exit_step(close_wav);
         registered = true;
     }
+    write_header(false);
     return true;
 }
 
@@ -72,10 +100,19 @@ void write_wav_block(const std::uint8_t* samples, int count)
 {
     if (!wav_file)
         return;
-    if (std::fwrite(samples, 1, static_cast<std::size_t>(count), wav_file) == static_cast<std::size_t>(count))
-        wav_samples += static_cast<std::uint32_t>(count);
-    else
-        wav_failed = true;
+    const std::uint32_t room = wav_sample_limit - wav_samples;
+    const std::uint32_t n = static_cast<std::uint32_t>(count) < room ? static_cast<std::uint32_t>(count) : room;
+    if (std::fwrite(samples, 1, n, wav_file) != n) {
+        write_failed(errno);
+        return;
+    }
+    wav_samples += n;
+    if (n < static_cast<std::uint32_t>(count)) {
+        if (write_header(true))
+            stop_recording(wav_path + ": a WAV file holds at most " + std::to_string(wav_sample_limit) +
+                           " samples; the recording stops there");
+        return;
+    }
     // Keep the file playable if the run is cut short.
     if (++blocks_since_update == 50) {
         blocks_since_update = 0;
@@ -85,11 +122,10 @@ void write_wav_block(const std::uint8_t* samples, int count)
 
 void close_wav()
 {
-    if (!wav_file)
+    if (!wav_file || !write_header(true))
         return;
-    write_header(true);
-    if (std::fclose(wav_file) != 0 || wav_failed) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", wav_path.c_str());
+    if (std::fclose(wav_file) != 0) {
+        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(wav_path, errno).c_str());
         report_output_failure();
     }
     wav_file = nullptr;

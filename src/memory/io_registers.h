@@ -21,8 +21,12 @@
 // 0xA7E7, whose bits 7 and 5 are the frame loop's raster bits.
 //
 // A store to any other address of the page changes nothing and is logged, one
-// line per store, to "Spy.txt" in the current directory.
+// line per store, to "Spy.txt" in the current directory. The lines are
+// buffered: they reach the file at every frame end and at exit, and the file
+// ends at spy_size_limit bytes with a line saying it was cut.
 #include <cstdint>
+
+constexpr std::uint64_t spy_size_limit = std::uint64_t{64} << 20;
 
 struct Pia {
     std::uint8_t ORA, DDRA, CRA;
@@ -41,5 +45,7 @@ void io_write(std::uint32_t address, std::uint8_t value);
 // allocation step).
 void reset_io_registers();
 
+// Writes the buffered lines of "Spy.txt" out.
+void flush_spy_log();
 // Closes "Spy.txt" if it is open; the next unhandled store creates it anew.
 void close_spy_log();

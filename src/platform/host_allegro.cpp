@@ -11,9 +11,11 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/allegro_devices.h"
 #include "platform/allegro_window.h"
 #include "platform/console.h"
+#include "platform/display_watch.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
 
@@ -22,7 +24,13 @@ static bool allegro_started = false;
 // The window's close button, reported on the library's own thread.
 static std::atomic<bool> close_pressed{false};
 static void on_close_button() { close_pressed = true; }
-static bool allegro_quit_requested() { return close_pressed; }
+// A stop signal closes the window's waits as its close button does; a lost
+// display ends the run here and now.
+static bool allegro_quit_requested()
+{
+    end_if_display_lost();
+    return close_pressed || stop_signal() != 0;
+}
 
 static bool allegro_host_init()
 {
@@ -59,6 +67,7 @@ static void allegro_set_screen(ScreenKind kind)
     if (!window_buffer && !open_window(options.scale, options.fullscreen))
         no_window(options.fullscreen);
     set_close_button_callback(on_close_button);
+    watch_display();
 }
 
 static bool allegro_set_window(int scale, bool fullscreen)
@@ -76,6 +85,7 @@ static bool allegro_set_window(int scale, bool fullscreen)
             no_window(old_fullscreen);
     }
     set_close_button_callback(on_close_button);
+    watch_display();
     return opened;
 }
 
@@ -103,7 +113,8 @@ static void allegro_wait_start_key(const std::string& banner)
     clear_keybuf();
     for (;;) {
         present_window();
-        if (keypressed() || close_pressed)
+        // A stop signal ends the wait; the frame loop then ends the run.
+        if (keypressed() || close_pressed || stop_signal() != 0)
             break;
         bool down = false;
         for (int k = 1; k < KEY_MAX; ++k)

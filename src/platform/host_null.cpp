@@ -8,6 +8,7 @@
 
 #include "core/frame.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
@@ -61,7 +62,7 @@ static void null_sound_position(int) {}
 static int null_console_read_key()
 {
     int key;
-    return console_take_queued_key(key) ? key : key_escape;
+    return stop_signal() == 0 && console_take_queued_key(key) ? key : key_escape;
 }
 
 static bool null_console_escape_pressed()
@@ -71,7 +72,7 @@ static bool null_console_escape_pressed()
     // condition still ends within a poll per queued key. An exhausted script
     // stops the run as a user at the keyboard would.
     int key;
-    return !console_take_queued_key(key) || key_ascii(key) == key_escape;
+    return stop_signal() != 0 || !console_take_queued_key(key) || key_ascii(key) == key_escape;
 }
 
 void use_null_host()
@@ -103,6 +104,6 @@ void use_null_host()
         .sound_position = null_sound_position,
         .console_read_key = null_console_read_key,
         .console_escape_pressed = null_console_escape_pressed,
-        .quit_requested = [] { return false; },
+        .quit_requested = [] { return stop_signal() != 0; },
     };
 }

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "core/files.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/console.h"
 
 static std::array<bool, 256> keys_down{};
@@ -80,6 +80,18 @@ static constexpr KeyName key_names[] = {
     {"RWIN", 0xDC},       {"MENU", 0xDD},
 };
 
+// Digits only: strtol would also take spaces, a sign and a second "0x".
+static bool all_digits(const std::string& text, std::size_t from, int base)
+{
+    if (from >= text.size())
+        return false;
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (base == 16 ? !std::isxdigit(static_cast<unsigned char>(text[i]))
+                       : !std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
 int key_code_by_name(const std::string& name)
 {
     std::string upper;
@@ -88,10 +100,9 @@ int key_code_by_name(const std::string& name)
     for (const KeyName& k : key_names)
         if (upper == k.name)
             return k.code;
-    if (upper.size() > 2 && upper[0] == '0' && upper[1] == 'X') {
-        char* end = nullptr;
-        const long v = std::strtol(upper.c_str() + 2, &end, 16);
-        if (*end == 0 && end != upper.c_str() + 2 && v >= 1 && v <= 0xFF)
+    if (upper.size() > 2 && upper.size() <= 6 && upper[0] == '0' && upper[1] == 'X' && all_digits(upper, 2, 16)) {
+        const long v = std::strtol(upper.c_str() + 2, nullptr, 16);
+        if (v >= 1 && v <= 0xFF)
             return static_cast<int>(v);
     }
     return -1;
@@ -140,10 +151,13 @@ static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
 
 // Script text quoted in a message: bytes that are not printable are shown
 // as \xHH, so a binary file gives a readable line instead of garbage.
+// A message quotes at most shown_limit characters of it.
+constexpr std::size_t shown_limit = 40;
+
 static std::string shown(const std::string& text)
 {
     std::string s;
-    for (unsigned char c : text) {
+    for (unsigned char c : text.substr(0, shown_limit)) {
         if (c >= 0x20 && c < 0x7F) {
             s += static_cast<char>(c);
         } else {
@@ -152,8 +166,11 @@ static std::string shown(const std::string& text)
             s += hex;
         }
     }
+    if (text.size() > shown_limit)
+        s += "...";
     return s;
 }
+
 
 enum class ScriptAction : std::uint8_t { press, release, console };
 
@@ -232,14 +249,19 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     const std::size_t word_end = line.find_first_of(" \t", at);
     const std::string when = line.substr(at, word_end - at);
     const bool relative = when[0] == '+';
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(when.c_str() + (relative ? 1 : 0), &end, 10);
-    if (errno || *end || end == when.c_str() + (relative ? 1 : 0) || n < 0 || n > 1000000000L) {
+    const std::size_t digits = relative ? 1 : 0;
+    // Ten digits are enough for any frame a run reaches; more would only
+    // overflow on the way.
+    if (!all_digits(when, digits, 10) || when.size() - digits > 10) {
         what = "expected a frame number, found \"" + shown(when) + "\"";
         return false;
     }
-    const long frame = relative ? previous + n : n;
+    const long frame = (relative ? previous : 0) + std::strtol(when.c_str() + digits, nullptr, 10);
+    if (frame > largest_frame) {
+        what = "frame " + std::to_string(frame) + " is past the last a run can reach (" +
+               std::to_string(largest_frame) + ")";
+        return false;
+    }
     previous = frame;
 
     at = word_end == std::string::npos ? line.size() : line.find_first_not_of(" \t", word_end);
@@ -281,6 +303,10 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
             if (shift)
                 out.push_back({f + type_down_frames, ScriptAction::release, 0x2A});
             f += type_down_frames + type_up_frames;
+        }
+        if (f - type_up_frames > largest_frame) {
+            what = "typing ends past frame " + std::to_string(largest_frame) + ", the last a run can reach";
+            return false;
         }
         return true;
     }
@@ -333,19 +359,38 @@ bool load_key_script_text(const std::string& text, const std::string& name, std:
     return true;
 }
 
-bool load_key_script(const char* path, std::string& error)
+bool load_key_script(const char* path, std::string& error, bool& cut)
 {
-    // A directory opens as a stream that reads nothing, which would pass
-    // for an empty script.
-    std::error_code ignored;
-    std::ifstream f(path, std::ios::binary);
-    if (!f || std::filesystem::is_directory(path, ignored)) {
-        error = std::string(path) + ": cannot read the key script";
+    cut = false;
+    std::FILE* f = open_regular_file(path, "rb");
+    if (!f) {
+        error = std::string(path) + ": cannot read the key script: " + file_error_text(errno);
         return false;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    return load_key_script_text(text.str(), path, error);
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; text.size() <= key_script_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, n);
+    const int read_error = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (read_error) {
+        error = std::string(path) + ": cannot read the key script: " + file_error_text(read_error);
+        return false;
+    }
+    if (text.size() > key_script_size_limit) {
+        // Only whole lines are kept: a line cut in two would be read as
+        // something the script never said.
+        text.resize(key_script_size_limit);
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        cut = true;
+    }
+    return load_key_script_text(text, path, error);
+}
+
+bool load_key_script(const char* path, std::string& error)
+{
+    bool cut = false;
+    return load_key_script(path, error, cut);
 }
 
 void load_key_script_option()
@@ -354,10 +399,14 @@ void load_key_script_option()
     if (options.keys.empty())
         return;
     std::string error;
-    if (!load_key_script(options.keys.c_str(), error)) {
+    bool cut = false;
+    if (!load_key_script(options.keys.c_str(), error, cut)) {
         std::fprintf(stderr, "mo6box: %s\n", error.c_str());
         std::exit(2);
     }
+    if (cut)
+        std::fprintf(stderr, "mo6box: %s: only the first %zu MB of the key script are read\n",
+                     options.keys.c_str(), key_script_size_limit >> 20);
 }
 
 void key_script_end_frame()

@@ -10,6 +10,7 @@
 // FRAME is a frame number, or +N frames after the previous line. Events of
 // frame N are in place when frame N starts (frames count from 0). KEY is a
 // name (RETURN, ESC, F10, A, KP8, UP...) or a PC key code (0x48, 0xC8).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,11 @@ std::string key_name_of_code(std::uint8_t code);
 
 // Reads a script; on a bad line fills error with "FILE:LINE: what" and
 // keeps no event. Replaces any earlier script; frame counting restarts.
+// Frame numbers are digits only and may not pass largest_frame. Only the
+// whole lines of the first key_script_size_limit bytes are read: cut tells
+// when the file held more.
+constexpr std::size_t key_script_size_limit = std::size_t{1} << 20;
+bool load_key_script(const char* path, std::string& error, bool& cut);
 bool load_key_script(const char* path, std::string& error);
 bool load_key_script_text(const std::string& text, const std::string& name, std::string& error);
 // The script of --keys, if any: a bad one ends the program (status 2) with

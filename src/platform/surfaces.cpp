@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -37,13 +38,22 @@ bool write_png(const char* path, ScreenKind kind)
     // Made before setjmp: a write error longjmps back there from inside
     // png_write_row, and jumping over its destructor would leak the row.
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // The library's own handlers print a line of their own: the caller
+    // reports the failure once, with the file's name and the reason.
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
+        // The library's write function failed on a short fwrite: errno
+        // still tells why.
+        const int error = errno ? errno : EIO;
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
+        errno = error;
         return false;
     }
+    errno = 0;
     png_init_io(png, f);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -59,5 +69,6 @@ bool write_png(const char* path, ScreenKind kind)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // fclose writes what stdio still holds: a full disk often shows only here.
     return std::fclose(f) == 0;
 }

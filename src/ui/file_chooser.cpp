@@ -20,6 +20,22 @@ int window_colour(int index)
     return makecol(c.r * 255 / 63, c.g * 255 / 63, c.b * 255 / 63);
 }
 
+// The chooser's loop is the library's own: the only call of ours it makes
+// on every turn is the mouse-button hook. When the window's close button or
+// a stop signal asks the program to end, the hook types Escape, which
+// cancels the chooser as the user would.
+int (*library_mouse_b)() = nullptr;
+
+int mouse_buttons_or_escape()
+{
+    if (host.quit_requested()) {
+        clear_keybuf();
+        simulate_keypress(KEY_ESC << 8 | 27);
+        return 0;
+    }
+    return library_mouse_b ? library_mouse_b() : mouse_b;
+}
+
 } // namespace
 
 bool library_choose_file(const char* title, char* path, std::size_t size, const char* ext)
@@ -42,7 +58,11 @@ bool library_choose_file(const char* title, char* path, std::size_t size, const 
     clear_keybuf();
     const int w = window_width < 480 ? window_width : 480;
     const int h = window_height < 360 ? window_height : 360;
-    const bool ok = file_select_ex(title, chosen.data(), ext, static_cast<int>(chosen.size()), w, h) != 0;
+    library_mouse_b = gui_mouse_b;
+    gui_mouse_b = mouse_buttons_or_escape;
+    const bool ok = file_select_ex(title, chosen.data(), ext, static_cast<int>(chosen.size()), w, h) != 0 &&
+                    !host.quit_requested();
+    gui_mouse_b = library_mouse_b;
     if (mouse)
         show_mouse(nullptr);
 

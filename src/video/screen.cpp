@@ -1,7 +1,9 @@
 #include "video/screen.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "core/files.h"
 #include "core/frame.h"
 #include "core/options.h"
 #include "core/session.h"
@@ -97,7 +99,7 @@ bool write_picture_png(const char* path) { return write_png(path, picture_kind);
 void write_screenshot()
 {
     if (!write_png(options.screenshot.c_str(), picture_kind)) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", options.screenshot.c_str());
+        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(options.screenshot, errno).c_str());
         report_output_failure();
     }
 }

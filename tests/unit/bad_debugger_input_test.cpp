@@ -134,6 +134,45 @@ TEST_F(BadDebuggerInput, SRecordFiles)
     }
 }
 
+TEST_F(BadDebuggerInput, SRecordFilesThatCannotBeLoaded)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& dir)> file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& d) { return d + "/none.s19"; }, "No such file or directory"},
+        {"a directory", [](const std::string& d) { return d; }, "Is a directory"},
+        {"a FIFO, which would block",
+         [](const std::string& d) {
+             EXPECT_EQ(mkfifo((d + "/p").c_str(), 0644), 0);
+             return d + "/p";
+         },
+         "Not a regular file"},
+        {"a device that never ends", [](const std::string&) { return std::string("/dev/zero"); },
+         "Not a regular file"},
+        {"larger than any S-record file of 64 KB",
+         [](const std::string& d) {
+             write_file(d + "/big.s19", std::string("S1042000CD\n"));
+             EXPECT_EQ(truncate((d + "/big.s19").c_str(), off_t{1} << 32), 0);
+             return d + "/big.s19";
+         },
+         "File too large"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        const std::string dir = temp_dir();
+        const std::string path = c.file(dir);
+        console_goto(1, 1);
+        EXPECT_EQ(load_s19(path.c_str()), -1) << c.what;
+        EXPECT_EQ(cell_at(0x2000), 0xAAu) << c.what << ": nothing is loaded";
+        const std::string shown = console_line(2) + console_line(3);
+        EXPECT_NE(shown.find(path + ": " + c.reason), std::string::npos) << c.what << ": " << shown;
+        unlink((dir + "/big.s19").c_str());
+    }
+}
+
 TEST_F(BadDebuggerInput, SRecordNameLongerThanItsBuffer)
 {
     // 300 characters typed where 255 fit: the name is cut, the rest of the
@@ -158,9 +197,13 @@ TEST_F(BadDebuggerInput, MemoryPortionFiles)
         std::map<std::uint32_t, std::uint8_t> cells;
     };
     const Case cases[] = {
-        {"load of a missing file", [] {}, "lmissing.bin\r2000\r", "Error !!!", {{0x2000, 0x11}}},
-        {"load of a directory", [] { ASSERT_EQ(mkdir("d", 0755), 0); }, "ld\r2000\r", "Error !!!",
+        {"load of a missing file", [] {}, "lmissing.bin\r2000\r", "Error !!! No such file or directory",
          {{0x2000, 0x11}}},
+        {"load of a directory", [] { ASSERT_EQ(mkdir("d", 0755), 0); }, "ld\r2000\r", "Error !!! Is a directory",
+         {{0x2000, 0x11}}},
+        {"load of a FIFO, which would block", [] { ASSERT_EQ(mkfifo("p", 0644), 0); }, "lp\r2000\r",
+         "Error !!! Not a regular file", {{0x2000, 0x11}}},
+        {"load of a device", [] {}, "l/dev/zero\r2000\r", "Error !!! Not a regular file", {{0x2000, 0x11}}},
         {"load larger than the space to FFFF",
          [] { write_file("big.bin", Image(100000, 0x5A)); }, "lbig.bin\rFF00\r", "Completed",
          {{0xFF00, 0x5A}, {0xFFFF, 0x5A}, {0x0000, 0x11}, {0x2000, 0x11}}},
@@ -170,8 +213,11 @@ TEST_F(BadDebuggerInput, MemoryPortionFiles)
         {"300-character name saves under its first 15",
          [] {}, "s" + std::string(300, 'b') + "\r2000\r2000\r", "Completed", {{0x2000, 0x11}}},
         {"save under a regular file", [] { write_file("plain", Image{1}); }, "splain/x\r2000\r2001\r",
-         "Error !!!", {{0x2000, 0x11}}},
-        {"save with an empty name", [] {}, "s\r2000\r2001\r", "Error !!!", {{0x2000, 0x11}}},
+         "Error !!! Not a directory", {{0x2000, 0x11}}},
+        {"save with an empty name", [] {}, "s\r2000\r2001\r", "Error !!! No such file or directory",
+         {{0x2000, 0x11}}},
+        {"save on a full disk", [] {}, "s/dev/full\r2000\r2001\r", "Error !!! No space left on device",
+         {{0x2000, 0x11}}},
         {"load cancelled with Escape at the name", [] { write_file("f", Image{0x42}); }, "lf\x1b", nullptr,
          {{0x2000, 0x11}}},
         {"load cancelled with Escape at the address", [] { write_file("f", Image{0x42}); },

@@ -138,6 +138,7 @@ struct MediaCase {
     std::function<std::string(const std::string& dir)> file;
     int status;
     const char* error_start;  // the error stream starts with this
+    const char* reason = "";  // and ends with the path and this
 };
 
 }  // namespace
@@ -153,16 +154,25 @@ TEST(BadInput, TapeAndCartridgeFlags)
     auto a_directory = [](const std::string& dir) { return dir; };
     auto missing = [](const std::string& dir) { return dir + "/missing"; };
     auto huge = [](const std::string& dir) { return sparse_file(dir, off_t{4} << 30); };
+    auto fifo = [](const std::string& dir) {
+        if (mkfifo((dir + "/fifo").c_str(), 0644) != 0)
+            ADD_FAILURE() << "mkfifo";
+        return dir + "/fifo";
+    };
+    auto zero = [](const std::string&) { return std::string("/dev/zero"); };
     const MediaCase cases[] = {
         {"--tape", "empty", file({}), 0, ""},
         {"--tape", "one byte", file({0x3C}), 0, ""},
         {"--tape", "huge", huge, 0, ""},
-        {"--tape", "a directory", a_directory, 2, "mo6box: cannot open tape "},
-        {"--tape", "missing", missing, 2, "mo6box: cannot open tape "},
+        {"--tape", "a directory", a_directory, 2, "mo6box: cannot open tape ", "Is a directory"},
+        {"--tape", "missing", missing, 2, "mo6box: cannot open tape ", "No such file or directory"},
+        {"--tape", "a FIFO", fifo, 2, "mo6box: cannot open tape ", "Not a regular file"},
+        {"--tape", "a device", zero, 2, "mo6box: cannot open tape ", "Not a regular file"},
+        {"--cart", "a FIFO", fifo, 2, "mo6box: cannot open cartridge ", "Not a regular file"},
         {"--cart", "empty", file({}), 0, ""},
         {"--cart", "huge", huge, 0, ""},
-        {"--cart", "a directory", a_directory, 2, "mo6box: cannot open cartridge "},
-        {"--cart", "missing", missing, 2, "mo6box: cannot open cartridge "},
+        {"--cart", "a directory", a_directory, 2, "mo6box: cannot open cartridge ", "Is a directory"},
+        {"--cart", "missing", missing, 2, "mo6box: cannot open cartridge ", "No such file or directory"},
     };
     const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
     for (const MediaCase& c : cases) {
@@ -170,6 +180,10 @@ TEST(BadInput, TapeAndCartridgeFlags)
         const std::string path = c.file(dir);
         const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "3", c.flag, path});
         EXPECT_EQ(r.status, c.status) << c.flag << " " << c.what;
+        if (c.status) {  // the file and why it cannot be used
+            EXPECT_EQ(r.err.substr(std::string(c.error_start).size()), path + ": " + c.reason + "\n")
+                << c.flag << " " << c.what;
+        }
         EXPECT_EQ(r.err.substr(0, std::string(c.error_start).size()), c.error_start) << c.flag << " " << c.what;
         if (c.status == 0)
             EXPECT_EQ(r.err, "") << c.flag << " " << c.what;
@@ -186,7 +200,7 @@ TEST(BadInput, KeyScripts)
         const char* what;
         std::function<std::string(const std::string& dir)> file;
         int status;
-        const char* error;  // the part after "mo6box: " and the script's path
+        std::string error;  // the part after "mo6box: " and the script's path; empty: none
     };
     auto text = [](std::string content) {
         return [content](const std::string& dir) {
@@ -205,15 +219,40 @@ TEST(BadInput, KeyScripts)
         {"untypable character", text("1 type caf\xE9\n"), 2, ":1: cannot type '\\xE9'\n"},
         {"unknown action on line 3", text("1 tap A\n2 tap B\n3 jump C\n"), 2,
          ":3: unknown action \"jump\" (press, release, tap, type, console)\n"},
-        {"a directory", [](const std::string& dir) { return dir; }, 2, ": cannot read the key script\n"},
-        {"missing", [](const std::string& dir) { return dir + "/missing"; }, 2, ": cannot read the key script\n"},
+        {"a directory", [](const std::string& dir) { return dir; }, 2,
+         ": cannot read the key script: Is a directory\n"},
+        {"missing", [](const std::string& dir) { return dir + "/missing"; }, 2,
+         ": cannot read the key script: No such file or directory\n"},
+        {"a FIFO, which would block the read",
+         [](const std::string& dir) {
+             if (mkfifo((dir + "/fifo").c_str(), 0644) != 0)
+                 ADD_FAILURE() << "mkfifo";
+             return dir + "/fifo";
+         },
+         2, ": cannot read the key script: Not a regular file\n"},
+        {"a device that never ends", [](const std::string&) { return std::string("/dev/zero"); }, 2,
+         ": cannot read the key script: Not a regular file\n"},
+        {"a second sign", text("++1 press A\n"), 2, ":1: expected a frame number, found \"++1\"\n"},
+        {"a sign inside a key code", text("1 press 0x+48\n"), 2, ":1: unknown key \"0x+48\"\n"},
+        {"a frame past the last a run reaches", text("1000000001 press A\n"), 2,
+         ":1: frame 1000000001 is past the last a run can reach (1000000000)\n"},
+        {"relative frames adding up past the last", text("1000000000 press A\n+1 release A\n"), 2,
+         ":2: frame 1000000001 is past the last a run can reach (1000000000)\n"},
+        {"typing that runs past the last frame", text("999999999 type ab\n"), 2,
+         ":1: typing ends past frame 1000000000, the last a run can reach\n"},
+        {"a long bad line is quoted in part", text(std::string(5000, '\0') + "\n"), 2,
+         (":1: expected a frame number, found \"" + [] { std::string q; for (int i = 0; i < 40; ++i) q += "\\x00"; return q; }() +
+          "...\"\n")},
+        {"longer than a megabyte: whole lines of the first are read",
+         text("0 press A\n" + std::string(1 << 20, '\n') + "1 press B\n"), 0,
+         ": only the first 1 MB of the key script are read\n"},
     };
     const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
     for (const Case& c : cases) {
         const std::string path = c.file(temp_dir());
         const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "3", "--keys", path});
         EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(r.err, c.status ? "mo6box: " + path + c.error : "") << c.what;
+        EXPECT_EQ(r.err, c.error.empty() ? "" : "mo6box: " + path + c.error) << c.what;
     }
 }
 

@@ -56,6 +56,15 @@ Fixture directory()
     };
 }
 
+// Nothing ever writes to it: a reader that opens it blocks for ever.
+Fixture fifo()
+{
+    return [](const std::string& dir) {
+        EXPECT_EQ(mkfifo((dir + "/f").c_str(), 0644), 0);
+        return dir + "/f";
+    };
+}
+
 Fixture missing()
 {
     return [](const std::string& dir) { return dir + "/nothing here"; };
@@ -103,6 +112,7 @@ TEST(BadMedia, TapeImages)
         {"one byte", bytes({0x5A}), true, {0x5A, 0xFF, 0xFF}},
         {"huge", sparse(four_gigabytes), true, {0x00, 0x00, 0x00}},
         {"a directory", directory(), false, {0xFF, 0xFF}},
+        {"a FIFO", fifo(), false, {0xFF, 0xFF}},
         {"missing", missing(), false, {0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
@@ -139,6 +149,7 @@ TEST(BadMedia, CartridgeImages)
         {"one byte past 8 KB", bytes([] { Image i(8193, 0x44); i[8192] = 0xEE; return i; }()), true, 0x44, 0x44},
         {"huge", sparse(four_gigabytes), true, 0x00, 0x00},
         {"a directory", directory(), false, 0x77, 0x77},
+        {"a FIFO", fifo(), false, 0x77, 0x77},
         {"missing", missing(), false, 0x77, 0x77},
     };
     for (const Case& c : cases) {
@@ -202,6 +213,8 @@ TEST(BadMedia, RemapFiles)
         {"no newline at the end", bytes({'K', ' ', '2', '2', ' ', '5', '8'}), 0x22, 0x58},
         {"cut inside an entry", bytes({'K', ' ', '2', '2'})},
         {"a directory", directory()},
+        {"a FIFO, which would block the read", fifo()},
+        {"a device that never ends", [](const std::string&) { return std::string("/dev/zero"); }},
     };
     for (const Case& c : cases) {
         const Scratch scratch;

@@ -347,12 +347,16 @@ TEST_F(S19Test, OtherRecordsAndGarbageArePassedOver)
     EXPECT_EQ(console_line(4), std::string(21, ' ') + "adr:0030  lg;07");
 }
 
-TEST_F(S19Test, FileThatCannotBeOpened)
+TEST_F(S19Test, FileThatCannotBeOpenedIsNamedWithTheReason)
 {
     console_reset();
     EXPECT_EQ(load_s19("/nonexistent/f.s19"), -1);
-    EXPECT_EQ(load_s19(temp_dir().c_str()), -1);  // a directory reads nothing
-    for (int row = 1; row <= console_rows; ++row)
+    const std::string dir = temp_dir();
+    EXPECT_EQ(load_s19(dir.c_str()), -1);
+    EXPECT_EQ(console_line(1), "");
+    EXPECT_EQ(console_line(2), "/nonexistent/f.s19: No such file or directory");
+    EXPECT_EQ(console_line(3), std::string(45, ' ') + dir + ": Is a directory");
+    for (int row = 4; row <= console_rows; ++row)
         EXPECT_EQ(console_line(row), "");
 }
 

@@ -228,7 +228,7 @@ TEST(IoRegisters, BuzzerPostsOnChangeConverterOnEveryWrite)
     EXPECT_EQ(sound.events[0], empty_event);
 }
 
-TEST(IoRegisters, UnhandledStoresAreLoggedOneFlushedLineEach)
+TEST(IoRegisters, UnhandledStoresAreLoggedOneLineEach)
 {
     InTempDir here;
     fresh_registers();
@@ -238,6 +238,7 @@ TEST(IoRegisters, UnhandledStoresAreLoggedOneFlushedLineEach)
     io_write(0xA000, 0x05);
     io_write(0xAFFF, 0xFF);
     io_write(0xA7CB, 0x99);  // remembered, not logged
+    flush_spy_log();
     EXPECT_EQ(read_file("Spy.txt"), "[A7E4] = 12  PC=f12c\n[A000] = 05  PC=00ab\n[AFFF] = FF  PC=00ab\n");
 }
 
@@ -249,5 +250,6 @@ TEST(IoRegisters, LogThatCannotBeCreatedIsTriedAgain)
     io_write(0xA7E0, 0x01);
     std::filesystem::remove("Spy.txt");
     io_write(0xA7E1, 0x02);
+    flush_spy_log();
     EXPECT_EQ(read_file("Spy.txt"), "[A7E1] = 02  PC=0000\n");
 }

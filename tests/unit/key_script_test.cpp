@@ -156,7 +156,32 @@ TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
     EXPECT_EQ(r.out, "");
     const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "mo6box: " + dir + "/none.txt: cannot read the key script\n");
+    EXPECT_EQ(missing.err, "mo6box: " + dir + "/none.txt: cannot read the key script: No such file or directory\n");
+}
+
+TEST_F(KeyScript, OnlyWholeLinesOfTheFirstMegabyteAreRead)
+{
+    // The limit falls inside the second press: neither that line nor the
+    // one after it count, the first does.
+    const std::string path = temp_dir() + "/keys";
+    std::string text = "0 press A\n";
+    text += std::string(key_script_size_limit - text.size() - 4, '\n');
+    text += "0 press B\n0 press C\n";
+    write_file(path, text);
+    std::string error;
+    bool cut = false;
+    ASSERT_TRUE(load_key_script(path.c_str(), error, cut)) << error;
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(null_key_down(0x1E));
+    EXPECT_FALSE(null_key_down(0x30));
+    EXPECT_FALSE(null_key_down(0x2E));
+
+    std::string exact = "0 press B\n";
+    exact += std::string(key_script_size_limit - exact.size(), '\n');
+    write_file(path, exact);
+    ASSERT_TRUE(load_key_script(path.c_str(), error, cut)) << error;
+    EXPECT_FALSE(cut) << "a file of exactly the limit is read whole";
+    EXPECT_TRUE(null_key_down(0x30));
 }
 
 }  // namespace

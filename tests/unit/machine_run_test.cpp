@@ -123,12 +123,13 @@ TEST(MachineRun, EightyColumnsEndOnTheWideScreenWithEveryDot)
 TEST(MachineRun, BenchPrintsItsFiguresAndAnUnwritableScreenshotIsReported)
 {
     const std::string dir = make_rom_dir({{"mon_0.bin", drawing_monitor(0x00)}});
-    const RunResult r = run_mo6box({"--rom-dir", dir, "--bench", "--frames", "20", "--screenshot",
-                                    dir + "/no/such/dir/shot.png"});
+    // /dev/full opens for writing at start; the picture fails as it is written.
+    const RunResult r = run_mo6box({"--rom-dir", dir, "--bench", "--frames", "20", "--screenshot", "/dev/full"});
     EXPECT_NE(r.out.find("20 frames in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" frames/s, "), std::string::npos);
     EXPECT_NE(r.out.find(" emulated MHz\n"), std::string::npos);
-    EXPECT_NE(r.err.find("cannot write " + dir + "/no/such/dir/shot.png"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "mo6box: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(MachineRun, FramesFlagRunsExactlyThatManyFrames)
