@@ -295,6 +295,19 @@ TEST(BadInput, IoLogThatCannotBeCreated)
     }
 }
 
+TEST(BadInput, IoLogOnAFullDiskIsReportedOnce)
+{
+    // Stores to an unhandled address in a loop: the log fails at the first
+    // frame end, and the rest of the run says nothing more.
+    const Image program = {0x86, 0x12, 0xB7, 0xA0, 0x00, 0x20, 0xFB};  // LDA #$12; STA $A000; BRA
+    const std::string roms = make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, program)}});
+    const std::string cwd = temp_dir();
+    ASSERT_EQ(symlink("/dev/full", (cwd + "/Spy.txt").c_str()), 0);
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "5"}, cwd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mo6box: cannot write Spy.txt: No space left on device\n");
+}
+
 TEST(BadInput, IoLogInAReadOnlyDirectory)
 {
     if (geteuid() == 0)

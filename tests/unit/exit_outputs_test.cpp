@@ -2,6 +2,14 @@
 // reported and the run does not end with the status of success.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
 #include "support.h"
 
 TEST(ExitOutputs, UnwritableOutputsFailTheRun)
@@ -28,4 +36,130 @@ TEST(ExitOutputs, SoundFileOnAFullDiskFailsTheRun)
     const RunResult r = run_mo6box({"--rom-dir", dir, "--headless", "--frames", "100", "--wav", "/dev/full"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("mo6box: cannot write /dev/full"), std::string::npos) << r.err;
+}
+
+namespace {
+
+Image looping_monitor() { return monitor_with_program(0xF000, {0x7E, 0xF0, 0x00}); }
+
+std::uint32_t le32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Waits (up to ten seconds) until path holds more than size bytes: the run
+// is then past its start and into its frames.
+bool wait_for_growth(const std::string& path, std::size_t size)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (read_file(path).size() > size)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ExitOutputs, StopSignalsEndTheRunWithEveryOutputWritten)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    struct Case {
+        int number;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        {SIGINT, {}},
+        {SIGTERM, {"--realtime"}},  // waiting for the next tick most of the time
+        {SIGHUP, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = temp_dir();
+        std::vector<std::string> args = {"--rom-dir", roms, "--headless", "--wav", out + "/s.wav", "--screenshot",
+                                         out + "/s.png", "--dump-ram", out + "/ram.bin"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const RunResult r = run_mo6box_while(args, [&](int pid) {
+            EXPECT_TRUE(wait_for_growth(out + "/s.wav", 44)) << strsignal(c.number);
+            kill(pid, c.number);
+        });
+        EXPECT_FALSE(r.signalled) << strsignal(c.number);
+        EXPECT_EQ(r.status, 128 + c.number) << strsignal(c.number);
+        EXPECT_EQ(r.err, "") << strsignal(c.number);
+        const std::string wav = read_file(out + "/s.wav");
+        ASSERT_GT(wav.size(), 44u) << strsignal(c.number);
+        EXPECT_EQ(le32(wav, 4), wav.size() - 8) << strsignal(c.number);
+        EXPECT_EQ(le32(wav, 40), wav.size() - 44) << strsignal(c.number);
+        EXPECT_EQ(read_file(out + "/ram.bin").size(), 131072u) << strsignal(c.number);
+        EXPECT_EQ(read_file(out + "/s.png").substr(1, 3), "PNG") << strsignal(c.number);
+    }
+}
+
+TEST(ExitOutputs, OutputsOnAFullDiskAreReportedOnceWithTheReason)
+{
+    // Two frames: the sound file's few samples would sit in a buffer until
+    // the end and fail only at the close.
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    for (const char* flag : {"--wav", "--screenshot", "--dump-ram"}) {
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "2", flag, "/dev/full"});
+        EXPECT_EQ(r.status, 1) << flag;
+        EXPECT_EQ(r.err, "mo6box: cannot write /dev/full: No space left on device\n") << flag;
+    }
+}
+
+TEST(ExitOutputs, UnwritableOutputsAreRefusedBeforeTheFirstFrame)
+{
+    // --bench prints its figures at the end of the frames: none ran.
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const std::string dir = temp_dir();
+    struct Case {
+        const char* flag;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--screenshot", "/nonexistent/s.png", "No such file or directory"},
+        {"--screenshot", dir, "Is a directory"},
+        {"--dump-ram", "/nonexistent/ram", "No such file or directory"},
+        {"--wav", dir, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--bench", "--frames", "50", c.flag, c.path});
+        EXPECT_EQ(r.status, 1) << c.flag << " " << c.path;
+        EXPECT_EQ(r.err, "mo6box: cannot write " + c.path + ": " + c.reason + "\n") << c.flag << " " << c.path;
+        EXPECT_EQ(r.out.find("frames in"), std::string::npos) << c.flag << " " << c.path << ": frames ran";
+    }
+    // The path is tried without leaving a file behind, and a run that can
+    // write it does.
+    const RunResult ok = run_mo6box_while(
+        {"--rom-dir", roms, "--headless", "--wav", dir + "/s.wav", "--screenshot", dir + "/new.png"}, [&](int pid) {
+            EXPECT_TRUE(wait_for_growth(dir + "/s.wav", 44));
+            EXPECT_FALSE(std::filesystem::exists(dir + "/new.png"));
+            kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(ok.status, 128 + SIGTERM) << ok.err;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/new.png"));
+}
+
+TEST(ExitOutputs, SoundIntoAPipeWhoseReaderLeavesIsReported)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const std::string fifo = temp_dir() + "/player";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The player hears a little, then goes away; the run would go on for
+    // 100000 frames.
+    std::thread player([&] {
+        std::FILE* in = std::fopen(fifo.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char some[1000];
+        EXPECT_EQ(std::fread(some, 1, sizeof some, in), sizeof some);
+        std::fclose(in);
+    });
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "100000", "--wav", fifo});
+    player.join();
+    EXPECT_FALSE(r.signalled) << "ended by " << strsignal(r.status - 128);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mo6box: cannot write " + fifo + ": Broken pipe\n");
 }

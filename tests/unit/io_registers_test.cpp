@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/frame.h"
+#include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/sound.h"
 #include "memory/io_registers.h"
@@ -240,6 +241,41 @@ TEST(IoRegisters, UnhandledStoresAreLoggedOneLineEach)
     io_write(0xA7CB, 0x99);  // remembered, not logged
     flush_spy_log();
     EXPECT_EQ(read_file("Spy.txt"), "[A7E4] = 12  PC=f12c\n[A000] = 05  PC=00ab\n[AFFF] = FF  PC=00ab\n");
+}
+
+TEST(IoRegisters, LogReachesTheFileAtEachFrameEnd)
+{
+    InTempDir here;
+    fresh_registers();
+    io_write(0xA7E4, 0x12);
+    frame_finished();
+    EXPECT_EQ(read_file("Spy.txt"), "[A7E4] = 12  PC=0000\n");
+}
+
+TEST(IoRegisters, LogStopsAtItsLimitWithALastLineSayingSo)
+{
+    InTempDir here;
+    fresh_registers();
+    const std::string line = "[A000] = 5A  PC=1234\n";
+    const std::string cut = "Spy.txt cut at 64 MB: later stores are not logged\n";
+    cpu_state.PC = 0x1234;
+    const std::uint64_t fitting = (spy_size_limit - cut.size()) / line.size();
+    for (std::uint64_t i = 0; i < fitting + 1000; ++i)
+        io_write(0xA000, 0x5A);
+    cpu_state.PC = 0x4321;
+    io_write(0xA001, 0x01);
+    flush_spy_log();
+    const std::string log = read_file("Spy.txt");
+    ASSERT_EQ(log.size(), fitting * line.size() + cut.size());
+    EXPECT_LE(log.size(), spy_size_limit);
+    EXPECT_EQ(log.substr(log.size() - cut.size()), cut);
+    EXPECT_EQ(log.substr(log.size() - cut.size() - line.size(), line.size()), line);
+    EXPECT_EQ(log.find("PC=4321"), std::string::npos);
+    close_spy_log();
+    // A new log starts from nothing.
+    io_write(0xA001, 0x01);
+    flush_spy_log();
+    EXPECT_EQ(read_file("Spy.txt"), "[A001] = 01  PC=4321\n");
 }
 
 TEST(IoRegisters, LogThatCannotBeCreatedIsTriedAgain)

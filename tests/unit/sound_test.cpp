@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <thread>
 #include <vector>
 
 #include "core/options.h"
+#include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/sound.h"
 #include "devices/wav_writer.h"
@@ -205,6 +207,36 @@ TEST_F(Sound, WavHeaderKeepsUpWhileTheRunGoesOn)
     EXPECT_EQ(data_size, 50u * 200u);
     close_wav();
     EXPECT_EQ(read_file(path).size(), 44u + 60u * 200u);
+}
+
+// The header's 32-bit sizes end the format: the writer stops there with a
+// valid header and reports the run as failed. The limit is lowered for the
+// test; the real one is reached after some 119 hours of sound.
+TEST_F(Sound, WavStopsAtTheFormatsLimitWithAValidHeader)
+{
+    const std::string path = temp_dir() + "/long.wav";
+    wav_sample_limit = 1000;
+    ASSERT_TRUE(open_wav(path.c_str()));
+    std::array<std::uint8_t, 200> block{};
+    block.fill(0x33);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 8; ++i)
+        write_wav_block(block.data(), 200);
+    close_wav();
+    const std::string said = testing::internal::GetCapturedStderr();
+    wav_sample_limit = wav_format_limit;
+    const std::string wav = read_file(path);
+    ASSERT_EQ(wav.size(), 44u + 1000u);
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(wav[at]) |
+                                          static_cast<unsigned char>(wav[at + 1]) << 8 |
+                                          static_cast<unsigned char>(wav[at + 2]) << 16 |
+                                          static_cast<std::uint32_t>(static_cast<unsigned char>(wav[at + 3])) << 24);
+    };
+    EXPECT_EQ(le32(4), 36u + 1000u);
+    EXPECT_EQ(le32(40), 1000u);
+    EXPECT_EQ(said, "mo6box: " + path + ": a WAV file holds at most 1000 samples; the recording stops there\n");
+    EXPECT_TRUE(output_failure_reported());
 }
 
 // A FIFO (a player reading the sound as it comes) cannot be rewound: the

@@ -109,8 +109,25 @@ RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cw
     return run_program(MO6_BINARY_DIR "/mo6box", args, cwd, env);
 }
 
+static RunResult run_program_while(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& cwd, const std::map<std::string, std::string>& env,
+                                   const std::function<void(int pid)>& meanwhile);
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                       const std::map<std::string, std::string>& env)
+{
+    return run_program_while(program, args, cwd, env, [](int) {});
+}
+
+RunResult run_mo6box_while(const std::vector<std::string>& args, const std::function<void(int pid)>& meanwhile,
+                           const std::string& cwd)
+{
+    return run_program_while(MO6_BINARY_DIR "/mo6box", args, cwd, {}, meanwhile);
+}
+
+static RunResult run_program_while(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& cwd, const std::map<std::string, std::string>& env,
+                                   const std::function<void(int pid)>& meanwhile)
 {
     const std::string home = temp_dir();
     const std::string out_path = home + "/out", err_path = out_path + ".err";
@@ -137,10 +154,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         execv(program.c_str(), argv.data());
         _exit(121);
     }
+    meanwhile(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.signalled = WIFSIGNALED(status);
     r.out = read_file(out_path);
     r.err = read_file(err_path);
     return r;

@@ -3,6 +3,7 @@
 // ROM directories written by the tests themselves, and runs of the real
 // program as a child process.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ std::string make_rom_dir(const std::map<std::string, Image>& images = {},
 Image monitor_with_program(std::uint16_t entry, const Image& code);
 
 struct RunResult {
-    int status;
+    int status;       // the exit status, or 128 + the signal that killed it
+    bool signalled;   // killed by a signal rather than ended by exit
     std::string out, err;
 };
 
@@ -41,6 +43,10 @@ RunResult run_mo6box(const std::vector<std::string>& args, const std::string& cw
 // The same for a copy of the program elsewhere.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "",
                       const std::map<std::string, std::string>& env = {});
+// build/mo6box, calling meanwhile with the child's pid once it is started,
+// and waiting for the child after meanwhile returns.
+RunResult run_mo6box_while(const std::vector<std::string>& args, const std::function<void(int pid)>& meanwhile,
+                           const std::string& cwd = "");
 
 std::string read_file(const std::string& path);
 
