@@ -8,6 +8,11 @@
 
 std::FILE* open_image(const char* path) { return open_regular_file(path, "rb"); }
 
+void report_unusable_image(const char* what, const char* path, int error)
+{
+    std::fprintf(stderr, "mo6box: cannot open %s %s\n", what, file_error(path, error).c_str());
+}
+
 void set_default_path(PathBuffer& path, const char* dir)
 {
     if (path[0] != '\0')

@@ -13,6 +13,10 @@ using PathBuffer = std::array<char, path_size>;
 // then fails every read, or a FIFO, which would hang the first read).
 std::FILE* open_image(const char* path);
 
+// A chosen image that cannot be used leaves the machine as the chooser's
+// rule says; the error stream is told which file and why.
+void report_unusable_image(const char* what, const char* path, int error);
+
 // The chooser's start, set at its first use in a run: dir followed by "/"
 // when dir is an existing directory, else "." (the current directory).
 void set_default_path(PathBuffer& path, const char* dir);

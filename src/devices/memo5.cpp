@@ -1,5 +1,7 @@
 #include "devices/memo5.h"
 
+#include <cerrno>
+
 #include "core/frame.h"
 #include "memory/pages.h"
 #include "ui/dialogs.h"
@@ -23,7 +25,8 @@ bool load_memo5_file(const char* path)
 void load_memo5()
 {
     set_default_path(cartridge_path, "./memo5");
-    if (choose_file("Choisissez votre MEMO5", cartridge_path.data(), path_size, "M5"))
-        load_memo5_file(cartridge_path.data());
+    if (choose_file("Choisissez votre MEMO5", cartridge_path.data(), path_size, "M5") &&
+        !load_memo5_file(cartridge_path.data()))
+        report_unusable_image("cartridge", cartridge_path.data(), errno);
     redraw_pending = true;
 }

@@ -3,6 +3,8 @@
 // headless run (no dialogs) does with a menu request.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/frame.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
@@ -81,6 +83,30 @@ TEST_F(Menus, TapeAndCartridgeChoicesLeadToTheirChoosers)
     main_menu();
     EXPECT_EQ(cartridge_bank[0], 0x5Au);
     EXPECT_EQ(cartridge_bank[8191], 0x5Au);
+}
+
+TEST_F(Menus, ChosenImagesThatCannotBeUsedAreNamedWithTheReason)
+{
+    // A FIFO would block the first read for ever; the tape goes out all the
+    // same, the cartridge keeps what it held.
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    write_file(dir + "/t.k7", Image{0xC3});
+    ASSERT_TRUE(insert_tape((dir + "/t.k7").c_str()));
+    cartridge_bank[0] = 0x77;
+    DialogScript s;
+    s.dialogs = {
+        {DialogId::Main, main_tape}, {DialogId::Cassette, cassette_play}, {DialogId::Main, main_cartridge}};
+    s.choices = {{true, fifo}, {true, dir + "/none.m5"}};
+    ScriptedDialogs guard(s);
+    testing::internal::CaptureStderr();
+    main_menu();
+    main_menu();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "mo6box: cannot open tape " + fifo + ": Not a regular file\n" + "mo6box: cannot open cartridge " + dir +
+                  "/none.m5: No such file or directory\n");
+    EXPECT_EQ(tape.file, nullptr);
+    EXPECT_EQ(cartridge_bank[0], 0x77u);
 }
 
 TEST_F(Menus, OptionsRadiosRoundTrip)
