@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/rom_images.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/startup.h"
 #include "devices/start_media.h"
 #include "platform/host.h"
@@ -12,6 +13,8 @@
 int main(int argc, char** argv)
 {
     catch_stop_signals();
+    // The settings first: the flags override them.
+    read_settings(settings_path());
     parse_options(argc, argv);
     if (options.headless)
         use_null_host();

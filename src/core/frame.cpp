@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/run_control.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "debugger/console.h"
@@ -114,9 +115,14 @@ static void serve_request()
     mouse_detach();
     host.remove_keyboard();
     switch (menu_request) {
-    case 2:
+    case 2: {
+        const bool pacing = frame_pacing, sound = sound_on;
         options_menu();
+        // A headless run's menu is a script's: it leaves the user's settings alone.
+        if (!host.headless)
+            remember_menu_choices(pacing != frame_pacing, sound != sound_on);
         break;
+    }
     case 3:
         text_screen();
         debugger_console();
@@ -264,7 +270,7 @@ void frame_loop_start()
     frame_cycles = 0;
     tick_count = 0;
     // Headless runs go as fast as they can unless asked for real time.
-    frame_pacing = !host.headless || (options.realtime && !options.bench);
+    frame_pacing = host.headless ? options.realtime && !options.bench : !options.fast;
     host.install_keyboard();
     host.start_timer();
     start_sound();

@@ -79,6 +79,41 @@ static const char* take_path(std::string& field, const char* value)
     return nullptr;
 }
 
+const char* take_scale(const char* v)
+{
+    long n = 0;
+    if (!read_decimal(v, 1, 8, n))
+        return "a whole number from 1 to 8";
+    options.scale = static_cast<int>(n);
+    return nullptr;
+}
+
+const char* take_speed(const char* v)
+{
+    if (!std::strcmp(v, "exact") || !std::strcmp(v, "fast")) {
+        options.fast = v[0] == 'f';
+        return nullptr;
+    }
+    return "exact or fast";
+}
+
+const char* take_sound(const char* v)
+{
+    if (!std::strcmp(v, "on") || !std::strcmp(v, "off")) {
+        options.sound = v[1] == 'n';
+        return nullptr;
+    }
+    return "on or off";
+}
+
+const char* take_rom_dir(const char* v)
+{
+    if (!*v)
+        return "a directory";
+    options.rom_dir = v;
+    return nullptr;
+}
+
 static const char* take_exit_on(const char* value)
 {
     constexpr const char* expected = "ADDR=VALUE in hex, ADDR up to FFFF, VALUE up to FF";
@@ -100,24 +135,22 @@ static const Flag flags[] = {
     {"version", nullptr, "print the version", nullptr},
     {"rom-dir", "DIR", "read the six ROM images from DIR only (default: searched, below)",
      [](const char* v) {
-         if (!*v)
-             return "a directory";
-         options.rom_dir = v;
-         return static_cast<const char*>(nullptr);
+         options.rom_dir_from = "--rom-dir";
+         return take_rom_dir(v);
      }},
-    {"scale", "N", "window scale, 1..8 (default 2)",
-     [](const char* v) {
-         long n = 0;
-         if (!read_decimal(v, 1, 8, n))
-             return "a whole number from 1 to 8";
-         options.scale = static_cast<int>(n);
-         return static_cast<const char*>(nullptr);
-     }},
+    {"scale", "N", "window scale, 1..8 (default 2)", take_scale},
     {"fullscreen", nullptr, "full-screen window",
      [](const char*) {
          options.fullscreen = true;
          return static_cast<const char*>(nullptr);
      }},
+    {"windowed", nullptr, "in a window, whatever the settings say",
+     [](const char*) {
+         options.fullscreen = false;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"speed", "exact|fast", "the machine's own speed, or as fast as possible (window)", take_speed},
+    {"sound", "on|off", "start with sound on or off (window)", take_sound},
     {"headless", nullptr, "no window, no sound, no key wait",
      [](const char*) {
          options.headless = true;

@@ -11,8 +11,11 @@ struct Options {
     bool fullscreen = false;
     bool bench = false;        // headless, pacing off, prints speed at exit
     int scale = 2;             // window scale
+    bool fast = false;         // the window runs as fast as possible ("a donf...")
+    bool sound = true;         // the window starts with sound ("son")
     long frames = -1;          // stop after this many frames (exit 0); -1 never
     std::string rom_dir;       // the one directory of the six ROM images; empty: searched
+    std::string rom_dir_from = "--rom-dir";  // where rom_dir was given, for messages
     std::string screenshot;    // PNG of the emulated screen at exit
     bool screen_checksum = false; // prints a checksum of the screen's palette indexes at exit
     std::string tape, cart;    // inserted at start
@@ -32,6 +35,13 @@ extern Options options;
 // Words that are not flags are media files, taken by their extension.
 void parse_options(int argc, char** argv);
 void print_usage(std::FILE* out);
+
+// Readers of the values that flags and settings share: each returns nullptr
+// when the value was taken, else what it should have been.
+const char* take_scale(const char* value);
+const char* take_speed(const char* value);
+const char* take_sound(const char* value);
+const char* take_rom_dir(const char* value);
 
 // Strict readers of flag and settings values: the whole text must be the
 // number, with no sign, space or second prefix. Hex takes an optional "$" or

@@ -61,7 +61,7 @@ static std::vector<std::string> firmware_dirs()
 std::vector<RomDirectory> rom_directories()
 {
     if (!options.rom_dir.empty())
-        return {{options.rom_dir, "--rom-dir"}};
+        return {{options.rom_dir, options.rom_dir_from.c_str()}};
     std::vector<RomDirectory> dirs;
     dirs.push_back({".", "the current directory"});
     const std::string user = user_rom_dir();

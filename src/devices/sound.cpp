@@ -29,6 +29,10 @@ void start_sound()
         file = true;
     }
     sound_on = voice || file;
+    // Sound off from the start is the options menu's "pas de son": the file
+    // records the same silence the speaker plays.
+    if (!host.headless && !options.sound)
+        sound_on = false;
 }
 
 void post_sound_event(std::uint32_t value)

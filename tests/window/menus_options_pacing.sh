@@ -17,4 +17,12 @@ kill -0 "$PID" || fail "d closed the dialog and the run"
 key Escape
 wait_exit 80
 [ "$STATUS" = "0" ] || fail "pacing still on after d, Escape (status $STATUS)"
+# The choice is kept for the next run: the settings file says so, and a new
+# run goes as fast as possible from its start (at the machine's speed 6000
+# frames take two minutes).
+settings="$XDG_CONFIG_HOME/mo6box/mo6box.ini"
+grep -qx "speed = fast" "$settings" || fail "the speed was not saved: $(cat "$settings" 2>&1)"
+(cd "$WORK/run" && exec timeout 40 "$MO6BOX" --rom-dir "$WORK/roms" --frames 6000 </dev/null >"$WORK/out2" 2>"$WORK/err2")
+status=$?
+[ $status = 0 ] || fail "the next run did not start as fast as possible (status $status): $(cat "$WORK/err2")"
 echo ok

@@ -1,0 +1,263 @@
+// The settings file: what it sets, the lines it skips with a warning naming
+// the file and line, the flags that override it, and the options menu's
+// choices written back into it without disturbing the user's own lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/frame.h"
+#include "core/hotkeys.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "devices/gamepad.h"
+#include "devices/sound.h"
+#include "support.h"
+
+namespace {
+
+// A config directory holding `text` as mo6box/mo6box.ini.
+std::string config_with(const std::string& text)
+{
+    const std::string config = temp_dir();
+    std::filesystem::create_directories(config + "/mo6box");
+    write_file(config + "/mo6box/mo6box.ini", text);
+    return config;
+}
+
+std::string looping_roms() { return make_rom_dir({{"mon_0.bin", monitor_with_program(0xF000, {0x7E, 0xF0, 0x00})}}); }
+
+// Restores every global the settings write, for the tests that follow.
+struct SettingsScope {
+    ~SettingsScope()
+    {
+        options = Options{};
+        settings = Settings{};
+        hotkeys_reset_defaults();
+        gamepad_reset_defaults();
+        frame_pacing = true;
+        sound_on = false;
+    }
+};
+
+}  // namespace
+
+// One file, one row a line: the bad ones are skipped with a warning naming
+// the file and the line; the good ones around them still count, and the run
+// starts.
+TEST(Settings, BadLinesAreWarnedOfAndSkipped)
+{
+    struct Row {
+        const char* line;
+        const char* warning;  // nullptr: taken
+    };
+    const std::string long_line(300, 'x');
+    const Row rows[] = {
+        {"# a comment", nullptr},
+        {"scale = 3", "comes before any [section]"},
+        {"", nullptr},
+        {"[window]", nullptr},
+        {"scale = 9", "bad value for scale: \"9\" (expected a whole number from 1 to 8)"},
+        {"scale = 0x2", "bad value for scale"},
+        {"scale =", "bad value for scale: \"\""},
+        {"fullscreen = maybe", "bad value for fullscreen: \"maybe\" (expected yes or no)"},
+        {"fullscreen", "expected NAME = VALUE, not \"fullscreen\""},
+        {"colour = blue", "unknown setting \"colour\" in [window]"},
+        {"speed = fast", "unknown setting \"speed\" in [window]"},
+        {"[machine", "a section header ends with ]"},
+        {"[machine]", nullptr},
+        {"speed = warp", "bad value for speed: \"warp\" (expected exact or fast)"},
+        {"sound = loud", "bad value for sound"},
+        {"rom_dir =", "bad value for rom_dir: \"\""},
+        {"[hotkeys]", nullptr},
+        {"pause = Alt+Q+Z", "bad keys for pause"},
+        {"coffee = F5", "unknown hotkey \"coffee\""},
+        {"[joystick 0]", nullptr},
+        {"pad = 7", "bad value for pad: \"7\""},
+        {"trigger = 0", "unknown joystick setting \"trigger\""},
+        {"[joystick 2]", "unknown section \"[joystick 2]\""},
+        {"pad = 0", nullptr},  // in the unknown section: skipped with its header's warning
+        {"[machine]", nullptr},
+        {long_line.c_str(), "expected NAME = VALUE, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {"sound = off\r", nullptr},
+    };
+    std::string text;
+    for (const Row& r : rows)
+        text += std::string(r.line) + "\n";
+    const std::string config = config_with(text);
+    const std::string path = config + "/mo6box/mo6box.ini";
+    const RunResult run = run_mo6box({"--rom-dir", looping_roms(), "--headless", "--frames", "2"}, "",
+                                     {{"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Line by line: each warning names its line and says what is wrong.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (!rows[i].warning)
+            continue;
+        const std::string head = "mo6box: " + path + ":" + std::to_string(i + 1) + ": ";
+        const std::size_t found = run.err.find(head, at);
+        ASSERT_NE(found, std::string::npos) << "no warning for line " << i + 1 << " (" << rows[i].line << ")\n"
+                                            << run.err;
+        const std::size_t end = run.err.find('\n', found);
+        const std::string message = run.err.substr(found + head.size(), end - found - head.size());
+        EXPECT_NE(message.find(rows[i].warning), std::string::npos) << "line " << i + 1 << ": " << message;
+        EXPECT_NE(message.find("line skipped"), std::string::npos) << message;
+        at = end;
+    }
+    const auto warnings = std::count(run.err.begin(), run.err.end(), '\n');
+    EXPECT_EQ(warnings, std::count_if(std::begin(rows), std::end(rows), [](const Row& r) { return r.warning; }))
+        << run.err;
+}
+
+TEST(Settings, FilesThatAreNoSettings)
+{
+    const std::string roms = looping_roms();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        const char* warning;  // "" for none
+    };
+    const Case cases[] = {
+        {"none", [](const std::string&) {}, ""},
+        {"a directory", [](const std::string& f) { std::filesystem::create_directories(f); }, "not a regular file"},
+        {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0644); }, "not a regular file"},
+        {"huge",
+         [](const std::string& f) {
+             std::string text = "[window]\nscale = 3\n";
+             while (text.size() < 200000)
+                 text += "# padding padding padding padding padding padding padding\n";
+             write_file(f, text);
+         },
+         "longer than 65536 bytes; the rest is not read"},
+        {"NUL bytes", [](const std::string& f) { write_file(f, Image(100, 0)); }, "expected NAME = VALUE, not \"??????"},
+    };
+    for (const Case& c : cases) {
+        const std::string config = temp_dir();
+        std::filesystem::create_directories(config + "/mo6box");
+        c.make(config + "/mo6box/mo6box.ini");
+        const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "1"}, "",
+                                       {{"XDG_CONFIG_HOME", config}});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        if (*c.warning) {
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.what;
+        }
+    }
+}
+
+// The settings' ROM directory is used unless a flag names another; with no
+// XDG_CONFIG_HOME the file is looked for under HOME.
+TEST(Settings, FlagsOverrideTheFile)
+{
+    const std::string mine = looping_roms(), flagged = looping_roms();
+    const std::string config = config_with("[machine]\nrom_dir = " + mine + "\n");
+    const RunResult from_file = run_mo6box({"--headless", "--frames", "1"}, "", {{"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_NE(from_file.out.find("ROM images from " + mine + "\n"), std::string::npos) << from_file.out;
+
+    const RunResult flag = run_mo6box({"--headless", "--frames", "1", "--rom-dir", flagged}, "",
+                                      {{"XDG_CONFIG_HOME", config}});
+    EXPECT_NE(flag.out.find("ROM images from " + flagged + "\n"), std::string::npos) << flag.out;
+
+    const std::string home = temp_dir();
+    std::filesystem::create_directories(home + "/.config");
+    std::filesystem::rename(config + "/mo6box", home + "/.config/mo6box");
+    const RunResult by_home = run_mo6box({"--headless", "--frames", "1"}, "",
+                                         {{"HOME", home}, {"XDG_CONFIG_HOME", "relative/is/ignored"}});
+    EXPECT_NE(by_home.out.find("ROM images from " + mine + "\n"), std::string::npos) << by_home.out;
+
+    // A directory that does not hold the images is named as the settings' own.
+    const std::string empty = temp_dir();
+    const RunResult bad = run_mo6box({"--headless", "--frames", "1"}, "",
+                                     {{"XDG_CONFIG_HOME", config_with("[machine]\nrom_dir = " + empty + "\n")}});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find(empty + " (rom_dir of "), std::string::npos) << bad.err;
+}
+
+TEST(Settings, BindingsAndChoicesTaken)
+{
+    SettingsScope scope;
+    const std::string config = config_with(
+        "[window]\nscale = 4\nfullscreen = yes\n"
+        "[machine]\nspeed = fast\nsound = off\n"
+        "[hotkeys]\npause = F5\nwarp = none\nhard_reset = Alt+Shift+H, F6\n"
+        "[joystick 1]\npad = none\nfire = 1, 2\n");
+    EXPECT_EQ(read_settings(config + "/mo6box/mo6box.ini"), 0);
+    EXPECT_EQ(options.scale, 4);
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_TRUE(options.fast);
+    EXPECT_FALSE(options.sound);
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::Pause), "F5");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::Warp), "none");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::HardReset), "Alt+Shift+H, F6");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::FullScreen), "F11, Alt+Enter");  // untouched
+    EXPECT_EQ(gamepad_binding_text(1, "pad"), "none");
+    EXPECT_EQ(gamepad_binding_text(1, "fire"), "1, 2");
+    EXPECT_EQ(gamepad_binding_text(0, "pad"), "0");
+}
+
+// The options menu's speed and sound: a new file gets every setting in
+// force (and reads back without a warning); an existing one keeps all its
+// other lines, comments included.
+TEST(Settings, MenuChoicesWrittenBack)
+{
+    SettingsScope scope;
+    {
+        const std::string path = temp_dir() + "/new/mo6box/mo6box.ini";
+        read_settings(path);
+        ASSERT_TRUE(hotkey_bind("pause", "F5"));
+        frame_pacing = false;
+        sound_on = false;  // as with no sound device: not the user's choice
+        remember_menu_choices(true, false);
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find("\nspeed = fast\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nsound = on\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\npause = F5\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n[joystick 1]\npad = 1\n"), std::string::npos) << text;
+        options = Options{};
+        hotkeys_reset_defaults();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_settings(path), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(options.fast);
+        EXPECT_EQ(hotkey_keys_text(HotkeyAction::Pause), "F5");
+    }
+    struct Case {
+        const char* what;
+        const char* before;
+        bool speed, sound;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"replaced in place", "# mine\n[machine]\nspeed = exact  \n# loud\nsound = on\n[window]\nscale = 3\n", true, true,
+         "# mine\n[machine]\nspeed = fast\n# loud\nsound = off\n[window]\nscale = 3\n"},
+        {"only what changed", "[machine]\nspeed = exact\nsound = on\n", false, true,
+         "[machine]\nspeed = exact\nsound = off\n"},
+        {"added to its section", "[machine]\nrom_dir = /r\n# end\n\n[window]\nscale = 3\n", true, false,
+         "[machine]\nrom_dir = /r\nspeed = fast\n# end\n\n[window]\nscale = 3\n"},
+        {"section added", "[window]\nscale = 3", true, true, "[window]\nscale = 3\n\n[machine]\nspeed = fast\nsound = off\n"},
+        {"nothing changed", "[machine]\nspeed = exact\n", false, false, "[machine]\nspeed = exact\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = config_with(c.before) + "/mo6box/mo6box.ini";
+        read_settings(path);
+        frame_pacing = false;
+        sound_on = false;
+        remember_menu_choices(c.speed, c.sound);
+        EXPECT_EQ(read_file(path), c.after) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << c.what;
+    }
+}
+
+// A headless run's options menu is a script's, not the user's choice.
+TEST(Settings, HeadlessMenuWritesNothing)
+{
+    const std::string config = temp_dir();
+    const std::string keys = temp_dir() + "/keys";
+    write_file(keys, std::string("10 tap F9\n+5 tap E\n+5 tap S\n"));  // both differ from a headless start
+    const RunResult r = run_mo6box({"--rom-dir", looping_roms(), "--headless", "--frames", "30", "--keys", keys}, "",
+                                   {{"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(config + "/mo6box/mo6box.ini"));
+}
