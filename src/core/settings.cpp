@@ -122,6 +122,12 @@ static std::string take_line(std::string_view line, Section& section)
     line = trim(line);
     if (line.empty() || line[0] == '#' || line[0] == ';')
         return "";
+    // A comment after a blank ends the line ("scale = 3   # bigger").
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if ((line[i] == '#' || line[i] == ';') && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            line = trim(line.substr(0, i));
+            break;
+        }
     if (line[0] == '[') {
         if (line.back() != ']')
             return "a section header ends with ]";
