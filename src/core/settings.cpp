@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
 #include "core/frame.h"
 #include "core/hotkeys.h"
 #include "core/options.h"
@@ -174,33 +174,19 @@ static std::string take_line(std::string_view line, Section& section)
 }
 
 // The file's text, at most settings_limit bytes; false when it cannot be
-// read (missing is not reported). Only a regular file is read, so a FIFO
-// never blocks the start.
+// read (a missing file is not reported). Only a regular file is read, so a
+// FIFO never blocks the start.
 static bool read_text(const std::string& path, std::string& text, bool& cut)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    std::FILE* f = open_regular_file(path.c_str(), "rb");
+    if (!f) {
         if (errno != ENOENT)
-            std::fprintf(stderr, "mo6box: cannot read settings %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "mo6box: settings %s: not a regular file; not read\n", path.c_str());
-        close(fd);
+            std::fprintf(stderr, "mo6box: settings not read: %s\n", file_error(path, errno).c_str());
         return false;
     }
     text.resize(settings_limit + 1);
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    std::fclose(f);
     cut = got > settings_limit;
     text.resize(cut ? settings_limit : got);
     return true;

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "core/files.h"
 #include "core/rom_images.h"
 #include "cpu/cpu_state.h"
 #include "cpu/instructions.h"
@@ -104,30 +103,11 @@ static cell* rom_destination(int index)
     std::exit(1);
 }
 
-// Opened without blocking, so that a FIFO in place of an image is refused
-// instead of waiting for a writer; only a regular file is read.
-static std::FILE* open_rom_image(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, "rb");
-    if (!f)
-        close(fd);
-    return f;
-}
-
 void load_rom_images(const std::string &dir)
 {
     for (int i = 0; i < static_cast<int>(rom_image_files.size()); ++i) {
         const RomImageFile &image = rom_image_files[i];
-        std::FILE *f = open_rom_image(rom_image_path(dir, image));
+        std::FILE *f = open_regular_file(rom_image_path(dir, image).c_str(), "rb");
         if (!f)
             missing_rom_image(image.name);
         cell *bank = rom_destination(i);

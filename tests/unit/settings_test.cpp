@@ -120,8 +120,8 @@ TEST(Settings, FilesThatAreNoSettings)
     };
     const Case cases[] = {
         {"none", [](const std::string&) {}, ""},
-        {"a directory", [](const std::string& f) { std::filesystem::create_directories(f); }, "not a regular file"},
-        {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0644); }, "not a regular file"},
+        {"a directory", [](const std::string& f) { std::filesystem::create_directories(f); }, "mo6box.ini: Is a directory"},
+        {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0644); }, "mo6box.ini: Not a regular file"},
         {"huge",
          [](const std::string& f) {
              std::string text = "[window]\nscale = 3\n";
