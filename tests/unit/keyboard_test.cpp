@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 #include "core/frame.h"
 #include "devices/keyboard.h"
@@ -76,6 +77,61 @@ TEST_F(Keyboard, KeyTwentyTwoIsNeverDownWithTheDefaults)
         null_key_press(static_cast<std::uint8_t>(c));
     EXPECT_EQ(key_lookup(0x22) & 0x80, 0x80);
     EXPECT_EQ(key_lookup(0x20) & 0x80, 0x00);
+}
+
+// The default matrix as the machine's key map lays it out: MO6 key number,
+// PC key code (US legend).
+struct DefaultKey {
+    std::uint8_t mo6_key, pc_code;
+};
+
+const DefaultKey default_key_table[] = {
+    {0x00, 0x31} /* N */,      {0x02, 0x53} /* Delete */,  {0x04, 0x24} /* J */,
+    {0x06, 0x23} /* H */,      {0x08, 0x16} /* U */,       {0x0A, 0x15} /* Y */,
+    {0x0C, 0x08} /* 7 */,      {0x0E, 0x07} /* 6 */,       {0x10, 0x32} /* M */,
+    {0x12, 0x52} /* Insert */, {0x14, 0x25} /* K */,       {0x16, 0x22} /* G */,
+    {0x18, 0x17} /* I */,      {0x1A, 0x14} /* T */,       {0x1C, 0x09} /* 8 */,
+    {0x1E, 0x06} /* 5 */,      {0x20, 0x33} /* , */,       {0x22, 0x00} /* none */,
+    {0x24, 0x26} /* L */,      {0x26, 0x21} /* F */,       {0x28, 0x18} /* O */,
+    {0x2A, 0x13} /* R */,      {0x2C, 0x0A} /* 9 */,       {0x2E, 0x05} /* 4 */,
+    {0x30, 0x34} /* . */,      {0x32, 0x4D} /* Right */,   {0x34, 0x27} /* ; */,
+    {0x36, 0x20} /* D */,      {0x38, 0x19} /* P */,       {0x3A, 0x12} /* E */,
+    {0x3C, 0x0B} /* 0 */,      {0x3E, 0x04} /* 3 */,       {0x40, 0x39} /* Space */,
+    {0x42, 0x50} /* Down */,   {0x44, 0x30} /* B */,       {0x46, 0x1F} /* S */,
+    {0x48, 0x1A} /* [ */,      {0x4A, 0x11} /* W */,       {0x4C, 0x0C} /* - */,
+    {0x4E, 0x03} /* 2 */,      {0x50, 0x2D} /* X */,       {0x52, 0x4B} /* Left */,
+    {0x54, 0x2F} /* V */,      {0x56, 0x1E} /* A */,       {0x58, 0x35} /* / */,
+    {0x5A, 0x10} /* Q */,      {0x5C, 0x0D} /* = */,       {0x5E, 0x02} /* 1 */,
+    {0x60, 0x2C} /* Z */,      {0x62, 0x48} /* Up */,      {0x64, 0x2E} /* C */,
+    {0x66, 0x3A} /* Caps */,   {0x68, 0x1C} /* Enter */,   {0x6A, 0x0F} /* Tab */,
+    {0x6C, 0x0E} /* BS */,     {0x6E, 0x29} /* ` */,       {0x70, 0x2A} /* LShift */,
+    {0x72, 0x36} /* RShift */, {0x74, 0x3B} /* F1 */,      {0x76, 0x3C} /* F2 */,
+    {0x78, 0x3D} /* F3 */,     {0x7A, 0x3E} /* F4 */,      {0x7C, 0x3F} /* F5 */,
+    {0x7E, 0x40} /* F6 */,
+};
+
+// Each PC key of the default map, held alone, presses its MO6 key and no
+// other; entries outside the 64 key numbers are empty.
+TEST_F(Keyboard, DefaultMapPressesEachMo6KeyFromItsPcKey)
+{
+    std::array<bool, 256> is_key{};
+    for (const DefaultKey& k : default_key_table) {
+        SCOPED_TRACE(testing::Message() << "MO6 key " << int(k.mo6_key));
+        is_key[k.mo6_key] = true;
+        EXPECT_EQ(key_table[k.mo6_key], k.pc_code);
+        if (!k.pc_code)
+            continue;
+        null_keys_release_all();
+        null_key_press(k.pc_code);
+        for (const DefaultKey& other : default_key_table)
+            EXPECT_EQ(key_lookup(other.mo6_key) & 0x80, other.mo6_key == k.mo6_key ? 0x00 : 0x80)
+                << "reading MO6 key " << int(other.mo6_key);
+    }
+    for (int i = 0; i < 256; ++i) {
+        if (!is_key[i]) {
+            EXPECT_EQ(key_table[i], 0) << i;
+        }
+    }
 }
 
 // Host key pressed -> which MO6 keys read down, and the two joystick ports.

@@ -29,6 +29,35 @@ TEST(Palette, UnprogrammedColoursAreTheTablesNotBlack)
     EXPECT_EQ(get_pc_colour(22), (PcColour{51, 62, 57}));
 }
 
+// Every entry of the palette table at start, as red, green, blue levels.
+TEST(Palette, StartsFromTheTwentyThreeEntryTable)
+{
+    const PcColour initial[23] = {
+        {0, 0, 0},    {63, 0, 0},   {0, 63, 0},   {0, 0, 63},   {63, 63, 0},  {0, 63, 63},
+        {63, 0, 63},  {32, 0, 0},   {0, 32, 0},   {0, 0, 32},   {32, 32, 0},  {0, 32, 32},
+        {32, 0, 32},  {32, 32, 32}, {63, 63, 63}, {0, 0, 0},    {0, 0, 0},    {0, 0, 0},
+        {63, 63, 63}, {0, 0, 63},   {0, 63, 63},  {0, 0, 63},   {51, 62, 57},
+    };
+    fresh_palette();
+    for (int i = 0; i < 23; ++i) {
+        EXPECT_EQ(palette_table[i], initial[i]) << "entry " << i;
+        EXPECT_EQ(get_pc_colour(i), initial[i]) << "PC entry " << i;
+    }
+}
+
+// Each 4-bit level through the palette port, a different one in each
+// component, against the 6-bit PC level it shows as.
+TEST(Palette, EveryLevelShowsAsItsPcLevel)
+{
+    const std::uint8_t pc_level[16] = {0, 25, 32, 37, 41, 44, 46, 49, 51, 53, 55, 57, 59, 61, 62, 63};
+    fresh_palette();
+    for (int n = 0; n < 16; ++n) {
+        const int green = (n + 5) % 16, blue = (n + 11) % 16;
+        write_colour(3, static_cast<std::uint8_t>(green << 4 | n), static_cast<std::uint8_t>(blue));
+        EXPECT_EQ(get_pc_colour(4), (PcColour{pc_level[n], pc_level[green], pc_level[blue]})) << "level " << n;
+    }
+}
+
 TEST(Palette, TwoBytesMakeOneColourThroughTheLevelTable)
 {
     fresh_palette();
