@@ -41,15 +41,15 @@ int main()
     allocate_banks(false);
     reset_io_registers();
     load_key_tables("/nonexistent/remap.key");
-    key_tables_ready = true;
+    keyboard.tables_ready = true;
     mouse_reset();
     null_key_press(0x31);  // N
     null_key_press(0xD0);  // Down arrow: key 0x42 and joystick 0 down
-    system_pia.CRB = 0x04;
+    io_state.system_pia.CRB = 0x04;
 
     const double keyboard = best_ns_per_frame([] {
         for (int line = 0; line < samples_per_frame; ++line) {
-            system_pia.ORB = static_cast<std::uint8_t>(line * 2);
+            io_state.system_pia.ORB = static_cast<std::uint8_t>(line * 2);
             keyboard_sample();
         }
     });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "core/rewind.h"
 #include "core/startup.h"
 #include "memory/pages.h"
 #include "platform/host.h"
@@ -29,11 +30,15 @@ std::uint32_t passes()
     return (cell_at(frame_counter) & 0xFF) * 256u + (cell_at(frame_counter + 1) & 0xFF);
 }
 
-double timed_run()
+// With rewind, the frame loop keeps a snapshot every rewind_interval frames.
+double timed_run(bool rewind)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames_per_run; ++i)
+    for (int i = 0; i < frames_per_run; ++i) {
         run_frame();
+        if (rewind)
+            rewind_record();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return frames_per_run / seconds;
 }
@@ -70,12 +75,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::array<double, runs> fps;
-    for (double& f : fps)
-        f = timed_run();
+    std::array<double, runs> fps, with_rewind;
+    for (int r = 0; r < runs; ++r) {
+        fps[r] = timed_run(false);
+        with_rewind[r] = timed_run(true);
+    }
     std::sort(fps.begin(), fps.end());
-    const double median = fps[runs / 2];
+    std::sort(with_rewind.begin(), with_rewind.end());
+    const double median = fps[runs / 2], rewinding = with_rewind[runs / 2];
     std::printf("machine: %.0f frames/s, %.0f times real time (%d runs, min %.0f max %.0f)\n", median,
                 median / 50, runs, fps.front(), fps.back());
+    std::printf("machine with rewind: %.0f frames/s, %.1f%% slower, ring of %d snapshots in %.1f MB\n",
+                rewinding, 100 * (1 - rewinding / median), rewind_depth(),
+                static_cast<double>(rewind_memory()) / (1 << 20));
     return 0;
 }

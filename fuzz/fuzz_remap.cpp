@@ -13,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::array<std::array<std::uint8_t, 5>, 2> default_joysticks;
     if (!ready) {
         load_key_tables("no such remap.key");
-        default_table = key_table;
-        default_joysticks = joystick_keys;
+        default_table = keyboard.key_table;
+        default_joysticks = keyboard.joystick_keys;
         ready = true;
     }
     fuzz_write_file("remap.key", data, size);
     load_key_tables("remap.key");
     const bool any_entry = std::any_of(data, data + size, [](std::uint8_t c) { return c == 'K' || c == '1' || c == '2'; });
     if (!any_entry)
-        fuzz_check(key_table == default_table && joystick_keys == default_joysticks);
+        fuzz_check(keyboard.key_table == default_table && keyboard.joystick_keys == default_joysticks);
     if (std::find(data, data + size, 'K') == data + size)
-        fuzz_check(key_table == default_table);
+        fuzz_check(keyboard.key_table == default_table);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "devices/start_media.h"
 #include "platform/host.h"
+#include "ui/menus.h"
 
 int main(int argc, char** argv)
 {
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     build_tables();
     load_rom_images(roms.dir);
     patch_monitor();
+    install_menus();
     insert_start_media();
     check_outputs_at_start();
     host.set_screen(ScreenKind::Vga);

@@ -6,11 +6,12 @@
 #include "core/hotkeys.h"
 #include "core/options.h"
 #include "core/run_control.h"
+#include "core/rewind.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/state_files.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
-#include "debugger/console.h"
 #include "devices/cassette.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
@@ -18,20 +19,21 @@
 #include "memory/pages.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
-#include "ui/menus.h"
 #include "video/render.h"
 #include "video/screen.h"
 
 std::atomic<std::uint32_t> tick_count{0};
-int menu_request = 0;
-bool stop_flag = false;
-bool redraw_pending = false;
+FrameState frame_state{};
 bool frame_pacing = true;
-std::uint8_t sync_register = 0;
-std::uint32_t wide_switch_tick = 0;
+static MenuHandlers menu_handlers{};
 
 static std::uint32_t saved_tick = 0;
 static std::uint32_t presented_tick = 0;
+
+void request_menu(int which) { frame_state.menu_request = which; }
+bool menu_pending() { return frame_state.menu_request != 0; }
+void request_redraw() { frame_state.redraw_pending = true; }
+void install_menu_handlers(const MenuHandlers& handlers) { menu_handlers = handlers; }
 
 void timer_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
 
@@ -39,21 +41,21 @@ void timer_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
 // raster bit goes there at once.
 static void set_sync(std::uint8_t bit)
 {
-    sync_register |= bit;
-    io_page[0x7E7] = sync_register;
+    frame_state.sync_register |= bit;
+    io_page[0x7E7] = frame_state.sync_register;
 }
 
 static void clear_sync(std::uint8_t bit)
 {
-    sync_register &= static_cast<std::uint8_t>(~bit);
-    io_page[0x7E7] = sync_register;
+    frame_state.sync_register &= static_cast<std::uint8_t>(~bit);
+    io_page[0x7E7] = frame_state.sync_register;
 }
 
 // Runs the processor up to target: the cycle target and stop_flag are the
 // only tests per instruction. An instruction that overshoots shortens the next burst.
 static inline void burst(std::uint32_t target)
 {
-    while (frame_cycles < target && !stop_flag)
+    while (frame_cycles < target && !frame_state.stop_flag)
         execute_instruction();
 }
 
@@ -76,7 +78,7 @@ static std::uint32_t raster_pair = 0;
 
 void display_changed()
 {
-    redraw_pending = true;
+    frame_state.redraw_pending = true;
     if (raster_row >= 0 && raster_pair < 20)
         render_row(static_cast<std::uint32_t>(raster_row), 2 * raster_pair);
 }
@@ -114,31 +116,18 @@ static void serve_request()
     silence_sound();
     mouse_detach();
     host.remove_keyboard();
-    switch (menu_request) {
-    case 2: {
+    if (frame_state.menu_request == 2) {
         const bool pacing = frame_pacing, sound = sound_on;
-        options_menu();
+        if (menu_handlers.options_menu)
+            menu_handlers.options_menu();
         // A headless run's menu is a script's: it leaves the user's settings alone.
         if (!host.headless)
             remember_menu_choices(pacing != frame_pacing, sound != sound_on);
-        break;
-    }
-    case 3:
-        text_screen();
-        debugger_console();
-        // The debugger's own runs counted into frame_cycles. Carried whole, a
-        // run of a few seconds would leave minutes of frames with no
-        // instruction: the machine would look frozen. Only the overshoot
-        // within the frame is kept.
-        frame_cycles %= cycles_per_frame;
-        screen_setup();
-        break;
-    default:
-        main_menu();
-        break;
+    } else if (void (*handler)() = frame_state.menu_request == 3 ? menu_handlers.debugger : menu_handlers.main_menu) {
+        handler();
     }
     host.install_keyboard();
-    menu_request = 0;
+    frame_state.menu_request = 0;
     // The options menu may have changed the speed.
     update_title();
 }
@@ -185,14 +174,25 @@ static void frame_interrupt()
 static bool wide_switch_due()
 {
     const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
-    return wide_switch_tick != 0 && static_cast<std::int32_t>(now - wide_switch_tick) >= 0;
+    return frame_state.wide_switch_tick != 0 && static_cast<std::int32_t>(now - frame_state.wide_switch_tick) >= 0;
 }
+
+static bool rewind_requested = false;
+static bool rewound = false;  // the last frame stepped back instead of running
+void request_rewind() { rewind_requested = true; }
 
 bool run_frame()
 {
-    if (menu_request != 0)
+    if (frame_state.menu_request != 0)
         serve_request();
     serve_hotkeys();
+    rewound = rewind_requested;
+    if (rewind_requested) {
+        // Counted as a frame: a script that holds the keys for ever still ends.
+        rewind_requested = false;
+        rewind_frame();
+        return true;
+    }
     if (paused) {
         paused_frame();
         return false;
@@ -201,8 +201,8 @@ bool run_frame()
     keyboard_sample();
     run_lines(lines_above, line_target);
     set_sync(sync_visible);
-    if (redraw_pending) {
-        redraw_pending = false;
+    if (frame_state.redraw_pending) {
+        frame_state.redraw_pending = false;
         run_rendering_lines(line_target);
     } else {
         run_lines(visible_lines, line_target);
@@ -235,22 +235,28 @@ bool run_frame()
         wait_for_tick();
     saved_tick = tick_count.load(std::memory_order_relaxed);
     sync_sound_voice();
-    if (stop_flag) {
+    if (frame_state.stop_flag) {
         frame_cycles = 0;
-        stop_flag = false;
+        frame_state.stop_flag = false;
     }
     return true;
+}
+
+void resync_frame_pacing()
+{
+    saved_tick = tick_count.load(std::memory_order_relaxed);
+    presented_tick = ~0u;
 }
 
 void machine_reset()
 {
     cell_at(0x20FE) = 0;
     mouse_reset();
-    display_mode = 0;
+    screen_state.display_mode = 0;
     system_register = 0x26;  // counts from the next remapping; nothing is applied now
     io_page[0x7DC] = 0;
     screen_setup();
-    wide_switch_tick = 0;
+    frame_state.wide_switch_tick = 0;
     cpu_reset();
 }
 
@@ -273,10 +279,11 @@ void frame_loop_start()
     frame_pacing = host.headless ? options.realtime && !options.bench : !options.fast;
     host.install_keyboard();
     host.start_timer();
-    start_sound();
+    if (!start_sound())
+        end_program(output_failure_status);
     screen_setup();
     machine_reset();
-    menu_request = 0;
+    frame_state.menu_request = 0;
     saved_tick = 0;
     presented_tick = ~0u;
     if (!options.screenshot.empty())
@@ -284,10 +291,33 @@ void frame_loop_start()
     if (options.screen_checksum)
         add_exit_step(print_screen_checksum);
     update_title();
+    start_state_files();
     if (options.bench) {
         bench_start = std::chrono::steady_clock::now();
         add_exit_step(print_bench);
     }
+}
+
+// A frame of rewind: no instruction runs; every rewind_step_ticks ticks the
+// machine goes back one snapshot, shown at once. The tick wait holds even
+// when pacing is off, so the steps stay visible.
+void rewind_frame()
+{
+    static std::uint32_t step_tick = 0;
+    // The keys are looked at as in a paused frame: the rewind key's release
+    // is seen there. The step that follows puts back whatever the sampling
+    // changed.
+    keyboard_sample();
+    const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
+    if (static_cast<std::uint32_t>(now - step_tick) >= static_cast<std::uint32_t>(rewind_step_ticks) &&
+        rewind_step())
+        step_tick = tick_count.load(std::memory_order_relaxed);
+    host.present();
+    host.end_frame();
+    if (hotkey_end_frame())
+        key_tables_changed();
+    title_end_frame();
+    wait_for_tick();
 }
 
 void frame_loop()
@@ -299,12 +329,13 @@ void frame_loop()
     if (options.frames == 0)
         end_program(options.exit_on ? exit_on_timeout_status : 0);
     for (;;) {
-        if (run_frame())
+        if (run_frame()) {
+            if (!rewound)
+                rewind_record();
             frame_finished();
-        end_if_stopped();
-        if (host.quit_requested()) {
-            close_tape();
-            end_program(0);
         }
+        end_if_stopped();
+        if (host.quit_requested())
+            end_program(0);
     }
 }

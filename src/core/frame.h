@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/requests.h"
+
 constexpr std::uint32_t cycles_per_frame = 19968;
 constexpr std::uint32_t cycles_per_line = 64;
 constexpr int lines_above = 50, visible_lines = 200, lines_below = 50;
@@ -19,23 +21,23 @@ constexpr int lines_above = 50, visible_lines = 200, lines_below = 50;
 constexpr std::uint8_t sync_visible = 0x80;  // inside the 200 visible lines
 constexpr std::uint8_t sync_in_line = 0x20;  // inside a line's middle 40 cycles
 
+// The host's 50 Hz clock, moved by the timer thread (the null host: once a
+// frame). Snapshots carry it: the frame interrupt's divisor and the
+// 80-column switch count in its ticks.
 extern std::atomic<std::uint32_t> tick_count;
-extern int menu_request;         // 0 none, 1 main menu, 2 options, 3 debugger
-extern bool stop_flag;           // set by CWAI: the frame's bursts are empty
-extern bool redraw_pending;      // next frame re-renders in raster order
-extern bool frame_pacing;        // wait for a new tick at each frame end
-extern std::uint8_t sync_register;       // 0xA7E7
-extern std::uint32_t wide_switch_tick;   // 0: no 80-column switch pending
+
+struct FrameState {
+    int menu_request;                // 0 none, 1 main menu, 2 options, 3 debugger
+    bool stop_flag;                  // set by CWAI: the frame's bursts are empty
+    bool redraw_pending;             // next frame re-renders in raster order
+    std::uint8_t sync_register;      // 0xA7E7
+    std::uint32_t wide_switch_tick;  // 0: no 80-column switch pending
+};
+
+extern FrameState frame_state;
 
 // The host timer callback: counts 50 ticks a second and nothing else.
 void timer_tick();
-
-// A display mode or displayed-bank change: the next frame redraws the whole
-// picture in raster order, and a frame redrawing now draws the rest of the
-// current row again from the raster's next positions.
-void display_changed();
-
-void machine_reset();
 
 // Runs n ordinary lines; line_target is the absolute cycle count that the
 // bursts run up to, and grows by 64 per line.
@@ -47,4 +49,9 @@ void run_lines(int n, std::uint32_t& line_target);
 // paused: no frame ran, only the keys and the picture were served.
 void frame_loop_start();
 bool run_frame();
+// After a snapshot is restored: pacing counts from the restored tick, and
+// the next frame is presented.
+void resync_frame_pacing();
+// Instead of run_frame while the rewind keys are held.
+void rewind_frame();
 [[noreturn]] void frame_loop();

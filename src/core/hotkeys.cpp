@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "core/requests.h"
 #include "core/run_control.h"
+#include "core/state_files.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
 
@@ -15,6 +17,9 @@ constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::HardReset, "hard_reset", "Alt+Shift+R", false, hard_reset},
     {HotkeyAction::ScaleUp, "scale_up", "Alt+=", false, scale_up},
     {HotkeyAction::ScaleDown, "scale_down", "Alt+-", false, scale_down},
+    {HotkeyAction::QuickSave, "quick_save", "F7", false, quick_save},
+    {HotkeyAction::QuickLoad, "quick_load", "F8", false, quick_load},
+    {HotkeyAction::Rewind, "rewind", "Alt+Backspace", true, request_rewind},
 }};
 
 static constexpr bool rows_in_order()

@@ -1,7 +1,7 @@
 #pragma once
 // The emulator's own keys: PC keys that drive the program (pause, warp, full
-// screen, screenshots, resets, window scale) rather than the machine. They
-// sit on keys no MO6 key uses by default: F11, F12 and Alt combinations
+// screen, screenshots, resets, window scale, quick save and load, rewind) rather than the machine. They
+// sit on keys no MO6 key uses by default: F7, F8, F11, F12 and Alt combinations
 // (Escape, F9 and F10 stay the menu keys of the keyboard part).
 //
 // One row per action, in the order of HotkeyAction: its name in the settings
@@ -25,6 +25,9 @@ enum class HotkeyAction : std::uint8_t {
     HardReset,
     ScaleUp,
     ScaleDown,
+    QuickSave,
+    QuickLoad,
+    Rewind,
     count,
 };
 constexpr int hotkey_count = static_cast<int>(HotkeyAction::count);

@@ -182,6 +182,8 @@ static const Flag flags[] = {
      [](const char* v) { return take_path(options.cart, v); }},
     {"load-state", "FILE", "restore the snapshot FILE (.m6s) at start",
      [](const char* v) { return take_path(options.load_state, v); }},
+    {"save-state", "FILE", "write a snapshot to FILE at exit",
+     [](const char* v) { return take_path(options.save_state, v); }},
     {"keys", "SCRIPT", "scripted key presses and releases (see README)",
      [](const char* v) { return take_path(options.keys, v); }},
     {"wav", "FILE", "write the mixed sound stream to FILE",

@@ -136,7 +136,7 @@ void clear_and_wait()
     pack_cc();
     unpack_cc(cpu_state.CC & m);
     frame_cycles += 20;
-    stop_flag = true;
+    frame_state.stop_flag = true;
 }
 
 void software_interrupt()

@@ -1,5 +1,6 @@
 #include "debugger/console.h"
 
+#include "core/frame.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "debugger/disassembler.h"
@@ -113,7 +114,7 @@ static void show_io_registers()
 {
     console_clear();
     console_text_colour(LIGHTCYAN);
-    const Pia& p = system_pia;
+    const Pia& p = io_state.system_pia;
     console_goto(1, 1);
     console_print("PIA SYS");
     console_goto(1, 2);
@@ -124,7 +125,7 @@ static void show_io_registers()
     console_goto(1, 5);
     // The first field is always 00: reading the palette port would move
     // the pointer shown beside it.
-    console_print("E7DA=%02X | E7DB=%02X | E7DC=%02X | E7DD=%02X", 0u, palette_pointer, display_mode,
+    console_print("E7DA=%02X | E7DB=%02X | E7DC=%02X | E7DD=%02X", 0u, palette_state.pointer, screen_state.display_mode,
                   system_register);
 }
 
@@ -187,4 +188,16 @@ void debugger_console()
             return;
         }
     }
+}
+
+void debugger_session()
+{
+    text_screen();
+    debugger_console();
+    // The debugger's own runs counted into frame_cycles. Carried whole, a
+    // run of a few seconds would leave minutes of frames with no
+    // instruction: the machine would look frozen. Only the overshoot within
+    // the frame is kept.
+    frame_cycles %= cycles_per_frame;
+    screen_setup();
 }

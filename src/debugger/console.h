@@ -11,6 +11,9 @@
 
 // Returns when q (or Escape) is pressed.
 void debugger_console();
+// The frame loop's debugger: the text screen, the console, then the
+// picture back.
+void debugger_session();
 
 // The register block at rows 1 to 7, at the current colours.
 void show_registers();

@@ -1,8 +1,9 @@
 #include "devices/cassette.h"
 
 #include <cerrno>
+#include <utility>
 
-#include "core/frame.h"
+#include "core/requests.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
 #include "ui/dialogs.h"
@@ -21,8 +22,8 @@ void cassette_read_bit()
     if (tape.bit_mask == 0) {
         // An exhausted tape (or none) reads as 0xFF for ever: the ROM sees
         // an endless run of 1-bits, as from a blank stretch of leader.
-        const int c = tape.file ? std::fgetc(tape.file) : EOF;
-        tape.current_byte = c == EOF ? 0xFF : static_cast<std::uint8_t>(c);
+        const bool more = tape.inserted && tape.position < tape.image.size();
+        tape.current_byte = more ? tape.image[tape.position++] : 0xFF;
         tape.bit_mask = 0x80;
     }
     const std::uint8_t b = static_cast<std::uint8_t>(cell_at(assembled_byte));
@@ -34,9 +35,10 @@ void cassette_read_bit()
 
 void close_tape()
 {
-    if (tape.file)
-        std::fclose(tape.file);
-    tape.file = nullptr;
+    tape.inserted = false;
+    tape.image = {};
+    tape.name.clear();
+    tape.position = 0;
 }
 
 // A tape starts at a byte boundary: the bits left of the previous tape's
@@ -51,15 +53,20 @@ bool insert_tape(const char* path)
 {
     close_tape();
     restart_bits();
-    tape.file = open_image(path);
-    return tape.file != nullptr;
+    std::vector<std::uint8_t> image;
+    if (!read_image(path, tape_size_limit, image))
+        return false;
+    tape.image = std::move(image);
+    tape.name = image_base_name(path);
+    tape.inserted = true;
+    return true;
 }
 
 void rewind_tape()
 {
-    if (!tape.file)
+    if (!tape.inserted)
         return;
-    std::rewind(tape.file);
+    tape.position = 0;
     restart_bits();
 }
 
@@ -80,5 +87,5 @@ void cassette_dialog()
     // dialog first opens, whichever button is chosen then.
     set_default_path(tape_path, "./k7");
     cassette_action(run_dialog(DialogId::Cassette));
-    redraw_pending = true;
+    request_redraw();
 }

@@ -7,16 +7,26 @@
 // A K7 image is that raw bit stream, the most significant bit of each byte
 // first, with no header: leaders, sync bytes and blocks are whatever the ROM
 // reads and checks. Tapes are only played, never recorded.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "devices/image_file.h"
 
+// The inserted image is read whole when it goes in, so that the tape and
+// its position are plain values a snapshot can carry.
 struct TapeState {
-    std::FILE* file = nullptr;     // the inserted image, read-only; none at start
+    bool inserted = false;         // none at start
+    std::vector<std::uint8_t> image;
+    std::string name;              // the image file's base name
+    std::size_t position = 0;      // the next byte of image to serve
     std::uint8_t current_byte = 0; // the tape byte whose bits are being served
     std::uint8_t bit_mask = 0;     // 0x80 .. 0x01 within it; 0: fetch the next byte
 };
+
+// Larger images are refused (EFBIG): an hour of tape is well under 1 MB.
+constexpr std::size_t tape_size_limit = 16u << 20;
 
 extern TapeState tape;
 
@@ -31,9 +41,9 @@ constexpr int cassette_play = 2, cassette_rewind = 3, cassette_record = 4, casse
 // came from 0xF3FD). No cycles of its own.
 void cassette_read_bit();
 
-// Closes the inserted tape, if any, then opens path; with a file that cannot
-// be opened no tape is inserted, the old one stays closed, and the result is
-// false. The next bit served is the new tape's first.
+// Takes the inserted tape out, if any, then reads path whole; with a file
+// that cannot be read no tape is inserted, the old one stays out, and the
+// result is false (errno set). The next bit served is the new tape's first.
 bool insert_tape(const char* path);
 // Back to the first bit of the tape; nothing without a tape.
 void rewind_tape();

@@ -3,7 +3,10 @@
 // only. Both choosers keep their path in a bounded buffer for the whole run.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr std::size_t path_size = 1024;
 using PathBuffer = std::array<char, path_size>;
@@ -16,6 +19,14 @@ std::FILE* open_image(const char* path);
 // A chosen image that cannot be used leaves the machine as the chooser's
 // rule says; the error stream is told which file and why.
 void report_unusable_image(const char* what, const char* path, int error);
+
+// Reads the whole image into bytes; false (errno set) when it cannot be
+// opened or read, or holds more than limit bytes (EFBIG).
+bool read_image(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes);
+
+// The file name without its directories and its last extension ("demo" for
+// "media/demo.k7"): what quick saves are named after.
+std::string image_base_name(const char* path);
 
 // The chooser's start, set at its first use in a run: dir followed by "/"
 // when dir is an existing directory, else "." (the current directory).

@@ -8,15 +8,14 @@
 #include "core/files.h"
 #include "core/frame.h"
 #include "core/hotkeys.h"
+#include "core/requests.h"
 #include "devices/gamepad.h"
 #include "devices/mouse.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "platform/host.h"
 
-std::array<std::uint8_t, 256> key_table{};
-std::array<std::array<std::uint8_t, 5>, 2> joystick_keys{};
-bool key_tables_ready = false;
+KeyboardState keyboard{};
 
 // The default matrix, by MO6 key number, as PC key codes (US legends).
 static constexpr std::array<std::uint8_t, 64> default_keys = {
@@ -81,10 +80,10 @@ static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& 
 void load_key_tables(const char* path)
 {
     key_tables_changed();
-    key_table.fill(0);
+    keyboard.key_table.fill(0);
     for (std::size_t i = 0; i < default_keys.size(); ++i)
-        key_table[2 * i] = default_keys[i];
-    joystick_keys = default_joystick_keys;
+        keyboard.key_table[2 * i] = default_keys[i];
+    keyboard.joystick_keys = default_joystick_keys;
 
     // No remap.key is the usual case and goes unsaid; one that is there but
     // cannot be read (a directory, a FIFO that would block) is reported.
@@ -118,9 +117,9 @@ void apply_remap_text(const std::string& text)
             continue;
         if (c == 'K') {
             if (first <= 0xFF)
-                key_table[first] = static_cast<std::uint8_t>(second);
+                keyboard.key_table[first] = static_cast<std::uint8_t>(second);
         } else if (first <= 4) {
-            joystick_keys[c - '1'][first] = static_cast<std::uint8_t>(second);
+            keyboard.joystick_keys[c - '1'][first] = static_cast<std::uint8_t>(second);
         }
     }
 }
@@ -136,58 +135,41 @@ static bool pc_key_down(std::uint8_t code)
     return machine_key_down(code);
 }
 
-// What the host keys make of the machine's lines. Sampling runs at every
-// line, keys change a few times a second: the lines are recomputed only when
-// the host's change count moves.
-struct KeyLines {
-    bool valid;
-    std::uint32_t changes;    // the host's count they were computed at
-    std::uint64_t matrix;     // bit n: MO6 key 2n down
-    std::uint8_t joystick_a;  // game PIA port A, active low
-    std::uint8_t joystick_b;  // game PIA port B: fire buttons in bits 6, 7
-    std::uint8_t menu;        // bits 0..2: Escape, F9, F10 down
-};
-static KeyLines lines{};
-static std::uint64_t sample_number = 0;
-// The host's change count when the mouse queue was last drained (key_lookup
-// may have brought the lines up to date since).
-static std::uint32_t mouse_changes = 0;
-
 static constexpr std::uint8_t menu_codes[3] = {pc_escape, pc_f9, pc_f10};
 
 void key_tables_changed()
 {
-    lines.valid = false;
+    keyboard.lines.valid = false;
 }
 
 static void refresh_lines(std::uint32_t changes)
 {
-    if (lines.valid && changes == lines.changes)
+    if (keyboard.lines.valid && changes == keyboard.lines.changes)
         return;
     // The count is read first: a change during the reads moves it again.
-    lines.valid = true;
-    lines.changes = changes;
+    keyboard.lines.valid = true;
+    keyboard.lines.changes = changes;
     hotkey_scan();
-    lines.matrix = 0;
+    keyboard.lines.matrix = 0;
     for (int n = 0; n < 64; ++n)
-        if (pc_key_down(key_table[2 * n]))
-            lines.matrix |= std::uint64_t{1} << n;
-    // Pressed lines, keys and gamepads together: bits 0..3 the directions,
+        if (pc_key_down(keyboard.key_table[2 * n]))
+            keyboard.lines.matrix |= std::uint64_t{1} << n;
+    // Pressed keyboard.lines, keys and gamepads together: bits 0..3 the directions,
     // bit 4 fire.
     std::uint8_t pressed[2] = {gamepad_lines(0), gamepad_lines(1)};
     for (int j = 0; j < 2; ++j)
         for (int n = 0; n < 5; ++n)
-            pressed[j] |= pc_key_down(joystick_keys[j][n]) ? 1 << n : 0;
-    lines.joystick_a = static_cast<std::uint8_t>(~((pressed[0] & 0x0F) | (pressed[1] & 0x0F) << 4));
-    lines.joystick_b = static_cast<std::uint8_t>((pressed[0] & 0x10 ? 0 : 0x40) | (pressed[1] & 0x10 ? 0 : 0x80));
-    lines.menu = 0;
+            pressed[j] |= pc_key_down(keyboard.joystick_keys[j][n]) ? 1 << n : 0;
+    keyboard.lines.joystick_a = static_cast<std::uint8_t>(~((pressed[0] & 0x0F) | (pressed[1] & 0x0F) << 4));
+    keyboard.lines.joystick_b = static_cast<std::uint8_t>((pressed[0] & 0x10 ? 0 : 0x40) | (pressed[1] & 0x10 ? 0 : 0x80));
+    keyboard.lines.menu = 0;
     for (int i = 0; i < 3; ++i)
-        lines.menu |= pc_key_down(menu_codes[i]) ? 1 << i : 0;
+        keyboard.lines.menu |= pc_key_down(menu_codes[i]) ? 1 << i : 0;
 }
 
 static std::uint8_t lookup_in_lines(std::uint8_t value)
 {
-    const bool down = (lines.matrix >> ((value >> 1) & 63)) & 1;
+    const bool down = (keyboard.lines.matrix >> ((value >> 1) & 63)) & 1;
     return static_cast<std::uint8_t>((value & 0x7F) | (down ? 0x00 : 0x80));
 }
 
@@ -197,36 +179,31 @@ std::uint8_t key_lookup(std::uint8_t value)
     return lookup_in_lines(value);
 }
 
-// A menu key that is still down when the frame loop comes back from the
-// request it posted (the key that closed the dialog, say) must not post the
-// request again: it is ignored until it has been seen up once.
-static bool request_posted = false;
-static std::uint8_t ignored_until_up = 0;
 
 void reset_menu_keys()
 {
-    request_posted = false;
-    ignored_until_up = 0;
+    keyboard.request_posted = false;
+    keyboard.ignored_until_up = 0;
 }
 
 static void menu_keys()
 {
-    ignored_until_up &= lines.menu;
-    if (!(lines.menu & ~ignored_until_up))
+    keyboard.ignored_until_up &= keyboard.lines.menu;
+    if (!(keyboard.lines.menu & ~keyboard.ignored_until_up))
         return;
     // The three tests always run in this order: a later key overwrites the
     // request of an earlier one. The machine stands still while a key is
     // held, and each test reads the keys anew.
     for (int i = 0; i < 3; ++i) {
         const std::uint8_t bit = static_cast<std::uint8_t>(1 << i);
-        if (!(lines.menu & bit) || (ignored_until_up & bit))
+        if (!(keyboard.lines.menu & bit) || (keyboard.ignored_until_up & bit))
             continue;
         while (pc_key_down(menu_codes[i]) && !host.quit_requested())
             host.wait_key(menu_codes[i]);
-        menu_request = i + 1;
-        request_posted = true;
+        request_menu(i + 1);
+        keyboard.request_posted = true;
         refresh_lines(host.input_changes());
-        ignored_until_up &= lines.menu;
+        keyboard.ignored_until_up &= keyboard.lines.menu;
     }
 }
 
@@ -245,56 +222,56 @@ static SettledPorts settled{};
 static bool ports_settled(std::uint32_t changes)
 {
     const SettledPorts& s = settled;
-    return s.valid && lines.valid && changes == s.changes && game_pia.ORA == s.game_ora &&
-           game_pia.ORB == s.game_orb && game_pia.DDRA == s.game_ddra && mouse_buttons == s.mouse_buttons &&
+    return s.valid && keyboard.lines.valid && changes == s.changes && io_state.game_pia.ORA == s.game_ora &&
+           io_state.game_pia.ORB == s.game_orb && io_state.game_pia.DDRA == s.game_ddra && mouse.buttons == s.mouse_buttons &&
            io_page[0x7CC] == s.game_ora && io_page[0x7CD] == s.game_orb && !mouse_busy();
 }
 
 // The mouse queue, the lines, the menu keys and the joystick ports.
 static void sample_host(std::uint32_t changes)
 {
-    if (changes != mouse_changes || mouse_busy()) {
-        mouse_changes = changes;
-        mouse_poll(sample_number);
+    if (changes != keyboard.mouse_changes || mouse_busy()) {
+        keyboard.mouse_changes = changes;
+        mouse_poll(keyboard.sample_number);
     }
     refresh_lines(changes);
-    if (request_posted && menu_request == 0) {
-        request_posted = false;
-        ignored_until_up = lines.menu;
+    if (keyboard.request_posted && !menu_pending()) {
+        keyboard.request_posted = false;
+        keyboard.ignored_until_up = keyboard.lines.menu;
     }
-    if (lines.menu)
+    if (keyboard.lines.menu)
         menu_keys();
     else
-        ignored_until_up = 0;
+        keyboard.ignored_until_up = 0;
 
-    game_pia.ORA = lines.joystick_a & mouse_held_lines();
-    io_page[0x7CC] = game_pia.ORA;
-    game_pia.ORB = lines.joystick_b;
-    io_page[0x7CD] = game_pia.ORB;
+    io_state.game_pia.ORA = keyboard.lines.joystick_a & mouse_held_lines();
+    io_page[0x7CC] = io_state.game_pia.ORA;
+    io_state.game_pia.ORB = keyboard.lines.joystick_b;
+    io_page[0x7CD] = io_state.game_pia.ORB;
 
     // A host change after `changes` was read moves the count: the next
     // sampling then sees it and samples in full.
     settled = SettledPorts{
-        .valid = lines.menu == 0 && !request_posted,
+        .valid = keyboard.lines.menu == 0 && !keyboard.request_posted,
         .changes = changes,
-        .game_ora = game_pia.ORA,
-        .game_orb = game_pia.ORB,
-        .game_ddra = game_pia.DDRA,
-        .mouse_buttons = mouse_buttons,
+        .game_ora = io_state.game_pia.ORA,
+        .game_orb = io_state.game_pia.ORB,
+        .game_ddra = io_state.game_pia.DDRA,
+        .mouse_buttons = mouse.buttons,
     };
 }
 
 void keyboard_sample()
 {
-    if (!key_tables_ready) {
+    if (!keyboard.tables_ready) {
         load_key_tables();
-        key_tables_ready = true;
+        keyboard.tables_ready = true;
     }
-    ++sample_number;
+    ++keyboard.sample_number;
     const std::uint32_t changes = host.input_changes();
     if (!ports_settled(changes))
         sample_host(changes);
-    system_pia.ORB = lookup_in_lines(system_pia.ORB);
-    if (system_pia.CRB & 0x04)
-        io_page[0x7C1] = system_pia.ORB;
+    io_state.system_pia.ORB = lookup_in_lines(io_state.system_pia.ORB);
+    if (io_state.system_pia.CRB & 0x04)
+        io_page[0x7C1] = io_state.system_pia.ORB;
 }

@@ -16,15 +16,42 @@
 #include <cstdint>
 #include <string>
 
-// PC key code per MO6 key number (port B value with bits 0 and 7 cleared:
-// only the 64 even entries below 0x80 are ever consulted).
-extern std::array<std::uint8_t, 256> key_table;
+// What the host keys make of the machine's lines. Sampling runs at every
+// line, keys change a few times a second: the lines are recomputed only when
+// the host's change count moves.
+struct KeyLines {
+    bool valid;
+    std::uint32_t changes;    // the host's count they were computed at
+    std::uint64_t matrix;     // bit n: MO6 key 2n down
+    std::uint8_t joystick_a;  // game PIA port A, active low
+    std::uint8_t joystick_b;  // game PIA port B: fire buttons in bits 6, 7
+    std::uint8_t menu;        // bits 0..2: Escape, F9, F10 down
+};
 
-// Joystick slots: 0 up, 1 down, 2 left, 3 right, 4 fire.
-extern std::array<std::array<std::uint8_t, 5>, 2> joystick_keys;
+// The keyboard owns no latch of the machine (the lines it drives live in the
+// PIAs): its tables map host keys, and its lines are the host's keys as last
+// seen. Of all this only sample_number, the clock of the mouse's click
+// latch, belongs to a snapshot.
+struct KeyboardState {
+    // PC key code per MO6 key number (port B value with bits 0 and 7
+    // cleared: only the 64 even entries below 0x80 are ever consulted).
+    std::array<std::uint8_t, 256> key_table;
+    // Joystick slots: 0 up, 1 down, 2 left, 3 right, 4 fire.
+    std::array<std::array<std::uint8_t, 5>, 2> joystick_keys;
+    bool tables_ready;  // built once, by the first keyboard_sample
+    KeyLines lines;
+    std::uint64_t sample_number;  // samplings since start
+    // The host's change count when the mouse queue was last drained
+    // (key_lookup may have brought the lines up to date since).
+    std::uint32_t mouse_changes;
+    // A menu key that is still down when the frame loop comes back from the
+    // request it posted (the key that closed the dialog, say) must not post
+    // the request again: it is ignored until it has been seen up once.
+    bool request_posted;
+    std::uint8_t ignored_until_up;
+};
 
-// Built once, by the first keyboard_sample.
-extern bool key_tables_ready;
+extern KeyboardState keyboard;
 
 constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
 
@@ -41,7 +68,7 @@ void apply_remap_text(const std::string& text);
 // Called at every line start and twice more per frame by the frame loop.
 void keyboard_sample();
 
-// To be called after key_table or joystick_keys change (load_key_tables
+// To be called after keyboard.key_table or keyboard.joystick_keys change (load_key_tables
 // does): the sampling keeps what they give until the host's keys change.
 void key_tables_changed();
 

@@ -2,15 +2,16 @@
 
 #include <cerrno>
 
-#include "core/frame.h"
+#include "core/requests.h"
 #include "memory/pages.h"
 #include "ui/dialogs.h"
 
 PathBuffer cartridge_path{};
+CartridgeState cartridge;
 
 bool load_memo5_file(const char* path)
 {
-    redraw_pending = true;
+    request_redraw();
     std::FILE* f = open_image(path);
     if (!f)
         return false;
@@ -19,6 +20,8 @@ bool load_memo5_file(const char* path)
         cartridge_bank[i] = c == EOF ? 0xFF : static_cast<cell>(c);
     }
     std::fclose(f);
+    cartridge.loaded = true;
+    cartridge.name = image_base_name(path);
     return true;
 }
 
@@ -28,5 +31,5 @@ void load_memo5()
     if (choose_file("Choisissez votre MEMO5", cartridge_path.data(), path_size, "M5") &&
         !load_memo5_file(cartridge_path.data()))
         report_unusable_image("cartridge", cartridge_path.data(), errno);
-    redraw_pending = true;
+    request_redraw();
 }

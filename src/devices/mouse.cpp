@@ -4,34 +4,21 @@
 #include "memory/pages.h"
 #include "platform/host.h"
 
-int keyboard_leds = 0;
-bool mouse_attached = false;
-int mouse_buttons = 0;
-static bool reattach_pending = false;
-
-// A click quicker than a line would come and go between two samplings: a
-// release waits in `pending` until its button has been seen down for a
-// whole frame of samplings.
-struct PendingEvent {
-    bool waiting;
-    int flags, buttons;
-};
-static PendingEvent pending{};
-static std::uint64_t press_sample[2] = {0, 0};  // 0: not pressed since attached
+MouseState mouse{};
 
 static void attach()
 {
-    mouse_buttons = 0;
-    pending = PendingEvent{};
-    press_sample[0] = press_sample[1] = 0;
-    mouse_attached = true;
-    reattach_pending = false;
+    mouse.buttons = 0;
+    mouse.pending = PendingEvent{};
+    mouse.press_sample = {0, 0};
+    mouse.attached = true;
+    mouse.reattach_pending = false;
     host.mouse_attach(true);
 }
 
 void mouse_reset()
 {
-    Pia& p = game_pia;
+    Pia& p = io_state.game_pia;
     p.ORA = static_cast<std::uint8_t>((p.ORA & p.DDRA) | ((p.ORA | 0x0F) & ~p.DDRA));
     if (p.CRA & 0x04)
         io_page[0x7CC] = p.ORA;
@@ -40,26 +27,26 @@ void mouse_reset()
         io_page[0x7CD] = p.ORB;
     p.CRA |= 0x80;
     io_page[0x7CE] = p.CRA;
-    keyboard_leds |= 0x200;
-    host.set_leds(keyboard_leds);
+    mouse.keyboard_leds |= 0x200;
+    host.set_leds(mouse.keyboard_leds);
     attach();
 }
 
 void mouse_detach()
 {
     host.mouse_attach(false);
-    mouse_attached = false;
-    mouse_buttons = 0;
-    pending = PendingEvent{};
-    reattach_pending = true;
+    mouse.attached = false;
+    mouse.buttons = 0;
+    mouse.pending = PendingEvent{};
+    mouse.reattach_pending = true;
 }
 
 void mouse_button_event(int flags, int buttons)
 {
     if (!(flags & (mouse_left_down | mouse_left_up | mouse_right_down | mouse_right_up)))
         return;
-    mouse_buttons = buttons & 0x03;
-    Pia& p = game_pia;
+    mouse.buttons = buttons & 0x03;
+    Pia& p = io_state.game_pia;
     const std::uint8_t next = static_cast<std::uint8_t>((p.ORA & 0xFC) | (~buttons & 0x03));
     p.ORA = static_cast<std::uint8_t>((next & ~p.DDRA) | (p.ORA & p.DDRA));
     if (p.CRA & 0x04)
@@ -68,33 +55,33 @@ void mouse_button_event(int flags, int buttons)
 
 bool mouse_busy()
 {
-    return reattach_pending || pending.waiting;
+    return mouse.reattach_pending || mouse.pending.waiting;
 }
 
 void mouse_poll(std::uint64_t sample)
 {
-    if (reattach_pending) {
+    if (mouse.reattach_pending) {
         attach();
         return;
     }
-    while (mouse_attached) {
-        if (!pending.waiting && !host.poll_mouse(pending.flags, pending.buttons))
+    while (mouse.attached) {
+        if (!mouse.pending.waiting && !host.poll_mouse(mouse.pending.flags, mouse.pending.buttons))
             return;
-        pending.waiting = true;
-        const int released = mouse_buttons & ~pending.buttons;
+        mouse.pending.waiting = true;
+        const int released = mouse.buttons & ~mouse.pending.buttons;
         for (int b = 0; b < 2; ++b)
-            if ((released >> b & 1) && press_sample[b] && sample - press_sample[b] < samples_per_frame)
+            if ((released >> b & 1) && mouse.press_sample[b] && sample - mouse.press_sample[b] < samples_per_frame)
                 return;
-        pending.waiting = false;
-        const int pressed = pending.buttons & ~mouse_buttons;
+        mouse.pending.waiting = false;
+        const int pressed = mouse.pending.buttons & ~mouse.buttons;
         for (int b = 0; b < 2; ++b)
             if (pressed >> b & 1)
-                press_sample[b] = sample;
-        mouse_button_event(pending.flags, pending.buttons);
+                mouse.press_sample[b] = sample;
+        mouse_button_event(mouse.pending.flags, mouse.pending.buttons);
     }
 }
 
 std::uint8_t mouse_held_lines()
 {
-    return static_cast<std::uint8_t>(~(mouse_buttons & ~game_pia.DDRA & 0x03));
+    return static_cast<std::uint8_t>(~(mouse.buttons & ~io_state.game_pia.DDRA & 0x03));
 }

@@ -11,18 +11,35 @@
 // per-line joystick sampling ANDs mouse_held_lines into port A. Detaching
 // (before a menu or the debugger) forgets the held buttons; the first
 // sampling after the request is served attaches the mouse again.
+#include <array>
 #include <cstdint>
 
 // Event flags of the library's mouse callback.
 constexpr int mouse_left_down = 0x02, mouse_left_up = 0x04;
 constexpr int mouse_right_down = 0x08, mouse_right_up = 0x10;
 
-// The program's copy of the host keyboard LEDs (0x100 Scroll Lock, 0x200
-// Num Lock, 0x400 Caps Lock); mouse_reset only ever adds Num Lock.
-extern int keyboard_leds;
-extern bool mouse_attached;
-// Bits 0..1: the buttons held (1 while held), as last reported.
-extern int mouse_buttons;
+// A click quicker than a line would come and go between two samplings: a
+// release waits in `pending` until its button has been seen down for a
+// whole frame of samplings.
+struct PendingEvent {
+    bool waiting;
+    int flags, buttons;
+};
+
+struct MouseState {
+    // The program's copy of the host keyboard LEDs (0x100 Scroll Lock, 0x200
+    // Num Lock, 0x400 Caps Lock); mouse_reset only ever adds Num Lock.
+    int keyboard_leds;
+    bool attached;
+    bool reattach_pending;
+    // Bits 0..1: the buttons held (1 while held), as last reported.
+    int buttons;
+    PendingEvent pending;
+    // The sampling at which each button went down; 0: not since attached.
+    std::array<std::uint64_t, 2> press_sample;
+};
+
+extern MouseState mouse;
 
 // Releases joystick 0's input lines, sets bit 7 of the game PIA's CRA,
 // lights Num Lock and attaches the mouse. Called by every machine_reset.

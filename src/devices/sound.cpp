@@ -1,7 +1,6 @@
 #include "devices/sound.h"
 
 #include "core/options.h"
-#include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/wav_writer.h"
 #include "platform/host.h"
@@ -17,15 +16,15 @@ void reset_sound()
     sound.samples.fill(0x7F);
 }
 
-void start_sound()
+bool start_sound()
 {
     reset_sound();
     const bool voice = host.start_sound(sound.samples.data(), sound_length, sound_rate);
     // A sound file needs the mixer even with no device to play it.
     bool file = false;
     if (!options.wav.empty()) {
-        if (!open_wav(options.wav.c_str()))
-            end_program(output_failure_status);
+        if (!open_wav(options.wav.c_str(), sound_rate))
+            return false;
         file = true;
     }
     sound_on = voice || file;
@@ -33,6 +32,7 @@ void start_sound()
     // records the same silence the speaker plays.
     if (!host.headless && !options.sound)
         sound_on = false;
+    return true;
 }
 
 void post_sound_event(std::uint32_t value)
@@ -92,6 +92,12 @@ void sync_sound_voice()
         host.sound_position(4 * block_samples);
     else if (sound.write_block == 4)
         host.sound_position(0);
+}
+
+void resync_sound_voice()
+{
+    if (sound_on)
+        host.sound_position(((sound.write_block + 4) % sound_blocks) * block_samples);
 }
 
 void silence_sound()

@@ -7,11 +7,11 @@
 
 #include "core/files.h"
 #include "core/session.h"
-#include "devices/sound.h"
 
 std::uint32_t wav_sample_limit = wav_format_limit;
 
 static std::FILE* wav_file = nullptr;
+static std::uint32_t wav_rate = 0;
 static std::uint32_t wav_samples = 0;
 static int blocks_since_update = 0;
 static std::string wav_path;
@@ -61,8 +61,8 @@ static bool write_header(bool rewind)
                                         ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
                                         0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     put32(h + 4, wav_streaming ? 0xFFFFFFFFu : wav_header_bytes - 8 + wav_samples);
-    put32(h + 24, sound_rate);
-    put32(h + 28, sound_rate);  // bytes per second: one byte per sample
+    put32(h + 24, wav_rate);
+    put32(h + 28, wav_rate);  // bytes per second: one byte per sample
     put32(h + 40, wav_streaming ? 0xFFFFFFFFu : wav_samples);
     if (std::fwrite(h, 1, sizeof h, wav_file) != sizeof h)
         return write_failed(errno);
@@ -75,9 +75,10 @@ static bool write_header(bool rewind)
     return true;
 }
 
-bool open_wav(const char* path)
+bool open_wav(const char* path, std::uint32_t rate)
 {
     close_wav();
+    wav_rate = rate;
     wav_file = std::fopen(path, "wb");
     if (!wav_file) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());

@@ -20,6 +20,7 @@ constexpr std::uint32_t wav_format_limit = 0xFFFFFFFFu - (wav_header_bytes - 8);
 extern std::uint32_t wav_sample_limit;
 
 // False (with a message on the error stream) when the file cannot be made.
-bool open_wav(const char* path);
+// rate: samples a second.
+bool open_wav(const char* path, std::uint32_t rate);
 void write_wav_block(const std::uint8_t* samples, int count);
 void close_wav();

@@ -14,10 +14,7 @@
 #include "video/palette.h"
 #include "video/screen.h"
 
-Pia system_pia{};
-Pia game_pia{};
-std::uint8_t a7cb_value = 0;
-std::uint8_t a7e6_value = 0;
+IoState io_state{};
 
 // The log of unhandled stores. A program that stores in a loop to an address
 // nothing answers writes a line every few cycles: the lines gather in a
@@ -78,11 +75,11 @@ static void append(const char* text, std::size_t length)
 
 void reset_io_registers()
 {
-    system_pia = Pia{};
-    system_pia.DDRA = 0xFF;
-    game_pia = Pia{};
-    a7cb_value = 0;
-    a7e6_value = 0;
+    io_state.system_pia = Pia{};
+    io_state.system_pia.DDRA = 0xFF;
+    io_state.game_pia = Pia{};
+    io_state.a7cb_value = 0;
+    io_state.a7e6_value = 0;
     reset_palette();
 }
 
@@ -136,7 +133,7 @@ using IoWrite = void (*)(std::uint32_t address, std::uint8_t v);
 
 static void system_port_a(std::uint32_t address, std::uint8_t v)
 {
-    Pia& p = system_pia;
+    Pia& p = io_state.system_pia;
     if (selects_output(p.CRA)) {
         p.ORA = merge(p.ORA, v, p.DDRA);
         io_cell(address) = p.ORA;
@@ -150,7 +147,7 @@ static void system_port_a(std::uint32_t address, std::uint8_t v)
 
 static void system_port_b(std::uint32_t address, std::uint8_t v)
 {
-    Pia& p = system_pia;
+    Pia& p = io_state.system_pia;
     if (selects_output(p.CRB)) {
         const std::uint8_t merged = merge(p.ORB, v, p.DDRB);
         if (sound_on && ((merged ^ p.ORB) & 1))
@@ -165,7 +162,7 @@ static void system_port_b(std::uint32_t address, std::uint8_t v)
 
 static void system_control_a(std::uint32_t, std::uint8_t v)
 {
-    Pia& p = system_pia;
+    Pia& p = io_state.system_pia;
     p.CRA = control_write(p.CRA, v);
     io_cell(0xA7C0) = selects_output(p.CRA) ? p.ORA : p.DDRA;
     io_cell(0xA7C2) = p.CRA;
@@ -173,7 +170,7 @@ static void system_control_a(std::uint32_t, std::uint8_t v)
 
 static void system_control_b(std::uint32_t, std::uint8_t v)
 {
-    Pia& p = system_pia;
+    Pia& p = io_state.system_pia;
     p.CRB = control_write(p.CRB, v);
     io_cell(0xA7C1) = selects_output(p.CRB) ? p.ORB : p.DDRB;
     io_cell(0xA7C3) = p.CRB;
@@ -181,7 +178,7 @@ static void system_control_b(std::uint32_t, std::uint8_t v)
 
 static void game_port_a(std::uint32_t address, std::uint8_t v)
 {
-    Pia& p = game_pia;
+    Pia& p = io_state.game_pia;
     if (selects_output(p.CRA)) {
         p.ORA = merge(p.ORA, v, p.DDRA);
         io_cell(address) = p.ORA;
@@ -194,7 +191,7 @@ static void game_port_a(std::uint32_t address, std::uint8_t v)
 // The converter takes every data write, a repeated value included.
 static void game_port_b(std::uint32_t address, std::uint8_t v)
 {
-    Pia& p = game_pia;
+    Pia& p = io_state.game_pia;
     if (selects_output(p.CRB)) {
         p.ORB = merge(p.ORB, v, p.DDRB);
         io_cell(address) = p.ORB;
@@ -208,7 +205,7 @@ static void game_port_b(std::uint32_t address, std::uint8_t v)
 
 static void game_control_a(std::uint32_t, std::uint8_t v)
 {
-    Pia& p = game_pia;
+    Pia& p = io_state.game_pia;
     p.CRA = control_write(p.CRA, v);
     io_cell(0xA7CE) = p.CRA;
     io_cell(0xA7CC) = selects_output(p.CRA) ? p.ORA : p.DDRA;
@@ -216,13 +213,13 @@ static void game_control_a(std::uint32_t, std::uint8_t v)
 
 static void game_control_b(std::uint32_t, std::uint8_t v)
 {
-    Pia& p = game_pia;
+    Pia& p = io_state.game_pia;
     p.CRB = control_write(p.CRB, v);
     io_cell(0xA7CF) = p.CRB;
     io_cell(0xA7CD) = selects_output(p.CRB) ? p.ORB : p.DDRB;
 }
 
-static void remember_a7cb(std::uint32_t, std::uint8_t v) { a7cb_value = v; }
+static void remember_a7cb(std::uint32_t, std::uint8_t v) { io_state.a7cb_value = v; }
 
 static void palette_data(std::uint32_t, std::uint8_t v) { palette_data_write(v); }
 
@@ -238,7 +235,7 @@ static void window_bank(std::uint32_t address, std::uint8_t v)
 
 static void a7e6_write(std::uint32_t address, std::uint8_t v)
 {
-    a7e6_value = v;
+    io_state.a7e6_value = v;
     io_cell(address) = v;
 }
 
@@ -252,20 +249,20 @@ static void system_register_write(std::uint32_t, std::uint8_t v)
         set_border(v & 0x0F);
     if ((v ^ old) & 0xC0) {
         system_register = v;
-        a7e6_write(0xA7E6, a7e6_value);
+        a7e6_write(0xA7E6, io_state.a7e6_value);
         window_bank(0xA7E5, window_bank_value);
         display_changed();
     }
     system_register = v;
     io_cell(0xA7E4) = v & 0xF0;
-    select_monitor_and_cartridge(system_pia.ORA);
+    select_monitor_and_cartridge(io_state.system_pia.ORA);
 }
 
 // Bits 7 and 5 belong to the frame loop's raster timing.
 static void status_write(std::uint32_t address, std::uint8_t v)
 {
-    sync_register = static_cast<std::uint8_t>((sync_register & 0xA0) | (v & 0x5F));
-    io_cell(address) = sync_register;
+    frame_state.sync_register = static_cast<std::uint8_t>((frame_state.sync_register & 0xA0) | (v & 0x5F));
+    io_cell(address) = frame_state.sync_register;
 }
 
 constexpr std::uint32_t first_register = 0xA7C0, last_register = 0xA7E7;

@@ -33,10 +33,16 @@ struct Pia {
     std::uint8_t ORB, DDRB, CRB;
 };
 
-extern Pia system_pia;
-extern Pia game_pia;
-extern std::uint8_t a7cb_value;
-extern std::uint8_t a7e6_value;
+// The registers' own latches; the values the processor reads are the io_page
+// cells (memory/pages.h).
+struct IoState {
+    Pia system_pia;
+    Pia game_pia;
+    std::uint8_t a7cb_value;  // written, never read back
+    std::uint8_t a7e6_value;
+};
+
+extern IoState io_state;
 
 std::uint8_t io_read(std::uint32_t address);
 void io_write(std::uint32_t address, std::uint8_t value);

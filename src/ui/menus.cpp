@@ -1,6 +1,6 @@
 #include "ui/menus.h"
 
-#include "core/frame.h"
+#include "core/requests.h"
 #include "core/run_control.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
@@ -8,7 +8,13 @@
 #include "devices/memo5.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
+#include "debugger/console.h"
 #include "ui/dialogs.h"
+
+void install_menus()
+{
+    install_menu_handlers({main_menu, options_menu, debugger_session});
+}
 
 void main_menu_action(int result)
 {
@@ -23,7 +29,6 @@ void main_menu_action(int result)
         options_menu();
         break;
     case main_quit:
-        close_tape();
         end_program(0);
     default:
         break; // RETOUR, Escape
@@ -33,7 +38,7 @@ void main_menu_action(int result)
 void main_menu()
 {
     main_menu_action(run_dialog(DialogId::Main));
-    redraw_pending = true;
+    request_redraw();
 }
 
 void prepare_options_dialog()
@@ -54,7 +59,7 @@ void options_menu_action(int result)
         soft_reset();
     else if (result == options_hard_reset)
         hard_reset();
-    redraw_pending = true;
+    request_redraw();
 }
 
 void options_menu()

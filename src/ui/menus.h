@@ -13,11 +13,14 @@ constexpr int main_disks = 4, main_tape = 5, main_cartridge = 6, main_options = 
 constexpr int options_restart = 3, options_hard_reset = 4, options_exact = 5, options_fast = 6,
               options_sound = 7, options_silent = 8, options_back = 9;
 
+// Hands the two menus and the debugger to the frame loop.
+void install_menus();
+
 void main_menu();
 void options_menu();
 
-// The action of the main menu's result; "QUITTER" closes the tape and ends
-// the program with status 0.
+// The action of the main menu's result; "QUITTER" ends the program with
+// status 0.
 void main_menu_action(int result);
 // The options radios from frame_pacing and sound_on, before each opening.
 void prepare_options_dialog();

@@ -2,9 +2,6 @@
 
 #include "memory/pages.h"
 
-std::array<std::uint8_t, 32> palette_bytes{};
-std::uint8_t palette_pointer = 0;
-std::uint8_t border_colour = 0;
 
 static constexpr std::array<PcColour, palette_table_size> initial_palette_table = {{
     {0, 0, 0},                                                      // border
@@ -18,14 +15,14 @@ static constexpr std::array<PcColour, palette_table_size> initial_palette_table 
     {0, 0, 63},   {51, 62, 57},
 }};
 
-std::array<PcColour, palette_table_size> palette_table = initial_palette_table;
+PaletteState palette_state{{}, 0, 0, initial_palette_table};
 
 void reset_palette()
 {
-    palette_bytes.fill(0);
-    palette_pointer = 0;
-    border_colour = 0;
-    palette_table = initial_palette_table;
+    palette_state.bytes.fill(0);
+    palette_state.pointer = 0;
+    palette_state.border = 0;
+    palette_state.table = initial_palette_table;
 }
 
 // The debugger's text screen saved the PC palette into the table when it came
@@ -36,7 +33,7 @@ static void set_shown_colour(int index, PcColour colour)
 {
     set_pc_colour(index, colour);
     if (screen_kind == ScreenKind::Text)
-        palette_table[index] = colour;
+        palette_state.table[index] = colour;
 }
 
 void set_colour(int n, std::uint32_t value)
@@ -44,49 +41,49 @@ void set_colour(int n, std::uint32_t value)
     const PcColour colour{level_table[value & 0x0F], level_table[(value >> 4) & 0x0F],
                           level_table[(value >> 8) & 0x0F]};
     set_shown_colour(n + 1, colour);
-    if (n == border_colour)
+    if (n == palette_state.border)
         set_shown_colour(0, colour);
 }
 
 void set_border(int n)
 {
     set_shown_colour(0, get_pc_colour(n + 1));
-    border_colour = static_cast<std::uint8_t>(n);
+    palette_state.border = static_cast<std::uint8_t>(n);
 }
 
 static void show_pointer()
 {
-    io_page[0x7DB] = palette_pointer;
-    io_page[0x7DA] = palette_bytes[palette_pointer];
+    io_page[0x7DB] = palette_state.pointer;
+    io_page[0x7DA] = palette_state.bytes[palette_state.pointer];
 }
 
 void palette_data_write(std::uint8_t value)
 {
-    const int p = palette_pointer;
+    const int p = palette_state.pointer;
     if (p & 1)
-        palette_bytes[p] = static_cast<std::uint8_t>(0xE0 | (value & 0x0F));
+        palette_state.bytes[p] = static_cast<std::uint8_t>(0xE0 | (value & 0x0F));
     else
-        palette_bytes[p] = value;
+        palette_state.bytes[p] = value;
     const int n = p >> 1;
-    set_colour(n, (palette_bytes[2 * n + 1] << 8) | palette_bytes[2 * n]);
-    palette_pointer = static_cast<std::uint8_t>((p + 1) & 31);
+    set_colour(n, (palette_state.bytes[2 * n + 1] << 8) | palette_state.bytes[2 * n]);
+    palette_state.pointer = static_cast<std::uint8_t>((p + 1) & 31);
     show_pointer();
 }
 
 void set_palette_pointer(std::uint8_t value)
 {
-    palette_pointer = value & 0x1F;
+    palette_state.pointer = value & 0x1F;
     show_pointer();
 }
 
 void save_palette_table(int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        palette_table[i] = get_pc_colour(i);
+        palette_state.table[i] = get_pc_colour(i);
 }
 
 void load_palette_table(int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        set_pc_colour(i, palette_table[i]);
+        set_pc_colour(i, palette_state.table[i]);
 }

@@ -17,17 +17,21 @@
 constexpr int palette_table_size = 23;
 constexpr int wide_border_entry = 17;  // black, the border of the 640 x 480 screen
 
-// Colour n: byte 2n holds green (bits 4..7) and red (bits 0..3); byte 2n+1
-// holds blue in bits 0..3 and reads back with bits 5..7 set.
-extern std::array<std::uint8_t, 32> palette_bytes;
-extern std::uint8_t palette_pointer;  // 0..31
-extern std::uint8_t border_colour;    // 0..15
+struct PaletteState {
+    // Colour n: byte 2n holds green (bits 4..7) and red (bits 0..3); byte
+    // 2n+1 holds blue in bits 0..3 and reads back with bits 5..7 set.
+    std::array<std::uint8_t, 32> bytes;
+    std::uint8_t pointer;  // 0..31
+    std::uint8_t border;   // 0..15
+    std::array<PcColour, palette_table_size> table;
+};
+
+extern PaletteState palette_state;
 
 // The gate array's 4-bit levels as 6-bit PC levels.
 constexpr std::array<std::uint8_t, 16> level_table = {0,  25, 32, 37, 41, 44, 46, 49,
                                                       51, 53, 55, 57, 59, 61, 62, 63};
 
-extern std::array<PcColour, palette_table_size> palette_table;
 
 // Start-of-run values: palette bytes 0, pointer 0, border 0, the table's
 // initial colours (colour 0 red, colour 1 green and so on).

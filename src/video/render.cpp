@@ -191,7 +191,7 @@ void render_position(std::uint32_t index)
         render_wide(index, byte_of(bank[8192]), byte_of(bank[0]));
         return;
     }
-    with_decoder(display_mode, [&](auto decode) {
+    with_decoder(screen_state.display_mode, [&](auto decode) {
         const Pixels pixels = decode(byte_of(bank[8192]), byte_of(bank[0]));
         std::memcpy(vga_position(index), &pixels, 8);
     });
@@ -209,7 +209,7 @@ void render_row(std::uint32_t row, std::uint32_t from)
     }
     const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + first;
     std::uint8_t* out = vga_position(first);
-    with_decoder(display_mode, [&](auto decode) {
+    with_decoder(screen_state.display_mode, [&](auto decode) {
         for (std::uint32_t x = from; x < 40; ++x) {
             const Pixels pixels = decode(byte_of(bank[8192 + x]), byte_of(bank[x]));
             std::memcpy(out + 8 * x, &pixels, 8);

@@ -12,16 +12,13 @@
 #include "video/palette.h"
 #include "video/render.h"
 
-std::uint8_t display_mode = 0;
-
-// The kind of the picture last shown, for screenshots taken from the text screen.
-static ScreenKind picture_kind = ScreenKind::Vga;
+ScreenState screen_state{0, ScreenKind::Vga};
 
 static void show_wide()
 {
-    set_pc_colour(0, palette_table[wide_border_entry]);
+    set_pc_colour(0, palette_state.table[wide_border_entry]);
     host.set_screen(ScreenKind::Wide);
-    picture_kind = ScreenKind::Wide;
+    screen_state.picture_kind = ScreenKind::Wide;
     load_palette_table(1, palette_table_size - 1);
     redraw_all();
 }
@@ -29,7 +26,7 @@ static void show_wide()
 static void show_vga()
 {
     host.set_screen(ScreenKind::Vga);
-    picture_kind = ScreenKind::Vga;
+    screen_state.picture_kind = ScreenKind::Vga;
     load_palette_table(0, palette_table_size - 1);
     redraw_all();
 }
@@ -40,9 +37,17 @@ void redraw_all()
         write_video_byte(i, render_request);
 }
 
+void restore_picture(const std::array<PcColour, palette_table_size>& shown)
+{
+    host.set_screen(screen_state.picture_kind);
+    for (int i = 0; i < palette_table_size; ++i)
+        set_pc_colour(i, shown[i]);
+    redraw_all();
+}
+
 void screen_setup()
 {
-    if (display_mode == mode_80_columns)
+    if (screen_state.display_mode == mode_80_columns)
         show_wide();
     else
         show_vga();
@@ -52,28 +57,28 @@ void wide_switch()
 {
     save_palette_table(0, 16);
     show_wide();
-    wide_switch_tick = 0;
+    frame_state.wide_switch_tick = 0;
 }
 
 void set_display_mode(std::uint8_t value)
 {
-    if (value == display_mode)
+    if (value == screen_state.display_mode)
         return;
-    display_mode = value;
+    screen_state.display_mode = value;
     io_page[0x7DC] = value;
     if (value == mode_80_columns) {
-        wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
+        frame_state.wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
         display_changed();
         return;
     }
-    wide_switch_tick = 0;
+    frame_state.wide_switch_tick = 0;
     if (screen_kind == ScreenKind::Wide) {
         save_palette_table(1, 16);
         show_vga();
         // Entry 0 of the table is the border as it was when the wide screen
         // came up, or the wide screen's black if the debugger was entered
         // from it: the border colour is the live one.
-        set_pc_colour(0, get_pc_colour(border_colour + 1));
+        set_pc_colour(0, get_pc_colour(palette_state.border + 1));
     } else {
         display_changed();
     }
@@ -85,20 +90,20 @@ void text_screen()
     // Index 0 of the wide screen is its black, not the border: the debugger
     // may change the mode and come back to the 320 x 200 screen.
     if (screen_kind == ScreenKind::Wide)
-        palette_table[0] = get_pc_colour(border_colour + 1);
+        palette_state.table[0] = get_pc_colour(palette_state.border + 1);
     host.set_screen(ScreenKind::Text);
 }
 
 void print_screen_checksum()
 {
-    std::printf("screen checksum %08X\n", static_cast<unsigned>(surface_checksum(picture_kind)));
+    std::printf("screen checksum %08X\n", static_cast<unsigned>(surface_checksum(screen_state.picture_kind)));
 }
 
-bool write_picture_png(const char* path) { return write_png(path, picture_kind); }
+bool write_picture_png(const char* path) { return write_png(path, screen_state.picture_kind); }
 
 void write_screenshot()
 {
-    if (!write_png(options.screenshot.c_str(), picture_kind)) {
+    if (!write_png(options.screenshot.c_str(), screen_state.picture_kind)) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(options.screenshot, errno).c_str());
         report_output_failure();
     }

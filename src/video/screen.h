@@ -7,7 +7,17 @@
 // screen reloads the palette table (video/palette.h) and redraws everything.
 #include <cstdint>
 
-extern std::uint8_t display_mode;  // last value written to 0xA7DC; 0 after a reset
+#include <array>
+
+#include "platform/surfaces.h"
+#include "video/palette.h"
+
+struct ScreenState {
+    std::uint8_t display_mode;  // last value written to 0xA7DC; 0 after a reset
+    ScreenKind picture_kind;    // the picture last shown, for screenshots from the text screen
+};
+
+extern ScreenState screen_state;
 
 constexpr std::uint8_t mode_80_columns = 0x2A;
 constexpr std::uint32_t wide_switch_delay = 150;  // ticks: three seconds
@@ -21,6 +31,9 @@ void text_screen();
 void wide_switch();
 // The write to 0xA7DC.
 void set_display_mode(std::uint8_t value);
+// After a snapshot is restored: the screen of screen_state.picture_kind with
+// the colours it showed (PC palette entries 0..22), every position redrawn.
+void restore_picture(const std::array<PcColour, palette_table_size>& shown);
 // Renders positions 0..7999 in order.
 void redraw_all();
 

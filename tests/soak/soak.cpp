@@ -222,6 +222,7 @@ int main(int argc, char** argv)
     build_tables();
     load_rom_images(rom_dir);
     patch_monitor();
+    install_menus();
     // In the recorder from the start, as with --tape.
     insert_tape((media_dir + "/demo.k7").c_str());
     frame_loop_start();

@@ -3,6 +3,7 @@
 # fail (so that the checks can fail at all), and the window of `make run`
 # under Xvfb.
 add_executable(firmware_e2e ${CMAKE_CURRENT_SOURCE_DIR}/e2e/firmware_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/snapshot_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/unit/support.cpp)
 target_include_directories(firmware_e2e PRIVATE unit)
 target_link_libraries(firmware_e2e PRIVATE mo6core GTest::gtest GTest::gtest_main)

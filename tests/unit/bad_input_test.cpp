@@ -163,7 +163,7 @@ TEST(BadInput, TapeAndCartridgeFlags)
     const MediaCase cases[] = {
         {"--tape", "empty", file({}), 0, ""},
         {"--tape", "one byte", file({0x3C}), 0, ""},
-        {"--tape", "huge", huge, 0, ""},
+        {"--tape", "huge", huge, 2, "mo6box: cannot open tape ", "File too large"},
         {"--tape", "a directory", a_directory, 2, "mo6box: cannot open tape ", "Is a directory"},
         {"--tape", "missing", missing, 2, "mo6box: cannot open tape ", "No such file or directory"},
         {"--tape", "a FIFO", fifo, 2, "mo6box: cannot open tape ", "Not a regular file"},

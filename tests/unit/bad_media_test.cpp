@@ -110,7 +110,7 @@ TEST(BadMedia, TapeImages)
     const Case cases[] = {
         {"empty", bytes({}), true, {0xFF, 0xFF}},
         {"one byte", bytes({0x5A}), true, {0x5A, 0xFF, 0xFF}},
-        {"huge", sparse(four_gigabytes), true, {0x00, 0x00, 0x00}},
+        {"huge: refused, the tape is held whole", sparse(four_gigabytes), false, {0xFF, 0xFF}},
         {"a directory", directory(), false, {0xFF, 0xFF}},
         {"a FIFO", fifo(), false, {0xFF, 0xFF}},
         {"missing", missing(), false, {0xFF, 0xFF}},
@@ -123,7 +123,7 @@ TEST(BadMedia, TapeImages)
         ASSERT_TRUE(insert_tape((dir + "/old.k7").c_str()));
         EXPECT_EQ(next_tape_byte(), 0x0F);
         EXPECT_EQ(insert_tape(c.file(dir).c_str()), c.inserted) << c.what;
-        EXPECT_EQ(tape.file != nullptr, c.inserted) << c.what;
+        EXPECT_EQ(tape.inserted, c.inserted) << c.what;
         for (int expected : c.served)
             EXPECT_EQ(next_tape_byte(), expected) << c.what;
         rewind_tape();
@@ -171,8 +171,8 @@ TEST(BadMedia, CartridgeImages)
 TEST(BadMedia, RemapFiles)
 {
     load_key_tables("/nonexistent/remap.key");
-    const auto default_keys = key_table;
-    const auto default_joysticks = joystick_keys;
+    const auto default_keys = keyboard.key_table;
+    const auto default_joysticks = keyboard.joystick_keys;
 
     Image binary;
     for (int i = 0; i < 4096; ++i)
@@ -185,7 +185,7 @@ TEST(BadMedia, RemapFiles)
     struct Case {
         const char* what;
         Fixture file;
-        int index = -1, code = 0;  // the one key_table entry changed, if any
+        int index = -1, code = 0;  // the one keyboard.key_table entry changed, if any
     };
     const Case cases[] = {
         {"binary garbage without an entry", bytes(no_entry)},
@@ -222,8 +222,8 @@ TEST(BadMedia, RemapFiles)
         auto keys = default_keys;
         if (c.index >= 0)
             keys[c.index] = static_cast<std::uint8_t>(c.code);
-        EXPECT_EQ(key_table, keys) << c.what;
-        EXPECT_EQ(joystick_keys, default_joysticks) << c.what;
+        EXPECT_EQ(keyboard.key_table, keys) << c.what;
+        EXPECT_EQ(keyboard.joystick_keys, default_joysticks) << c.what;
     }
 }
 
@@ -235,6 +235,6 @@ TEST(BadMedia, RemapFileReadsOnlyItsFirstMegabyte)
     std::string text = "K 22 58\n" + std::string((1 << 20) + 10, ' ') + "K 24 57\n";
     write_file(path, text);
     load_key_tables(path.c_str());
-    EXPECT_EQ(key_table[0x22], 0x58);
-    EXPECT_EQ(key_table[0x24], 0x26);  // L, its default
+    EXPECT_EQ(keyboard.key_table[0x22], 0x58);
+    EXPECT_EQ(keyboard.key_table[0x24], 0x26);  // L, its default
 }

@@ -150,7 +150,7 @@ TEST_F(Cassette, InsertAndRewindRestartAtTheFirstBit)
 
     close_tape();
     rewind_tape(); // no tape: no effect
-    EXPECT_EQ(tape.file, nullptr);
+    EXPECT_FALSE(tape.inserted);
     EXPECT_EQ(read_byte_bits(), 0xFF);
 }
 
@@ -161,7 +161,7 @@ TEST_F(Cassette, UnopenableInsertLeavesNoTape)
         insert_tape(fixture("good.k7", {0x00, 0x00}).c_str());
         read_bit();
         EXPECT_FALSE(insert_tape(bad.c_str())) << bad;
-        EXPECT_EQ(tape.file, nullptr) << "the previous tape is closed all the same";
+        EXPECT_FALSE(tape.inserted) << "the previous tape is closed all the same";
         EXPECT_EQ(read_byte_bits(), 0xFF) << bad;
     }
 }
@@ -178,13 +178,13 @@ TEST_F(Cassette, DialogChoicesActOnTheTape)
         s.dialogs = {{DialogId::Cassette, cassette_play}};
         s.choices = {{true, tape_file}};
         ScriptedDialogs guard(s);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         cassette_dialog();
         ASSERT_EQ(s.openings.size(), 1u);
         EXPECT_EQ(s.openings[0].title, "Choisissez votre K7");
         EXPECT_EQ(s.openings[0].start, ".");
         EXPECT_EQ(s.openings[0].ext, "K7");
-        EXPECT_TRUE(redraw_pending);
+        EXPECT_TRUE(frame_state.redraw_pending);
     }
     EXPECT_EQ(read_byte_bits(), 0xA5);
     {

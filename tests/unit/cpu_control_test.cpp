@@ -259,10 +259,10 @@ TEST(ConditionCodeInstructions, AndccOrccAndCwai)
     cpu_state.S = 0x8000;
     poke(0x7FF4, std::vector<std::uint8_t>(12, 0xEE));
     unpack_cc(0x1F);
-    stop_flag = false;
+    frame_state.stop_flag = false;
     EXPECT_EQ(run_code({0x3C, 0xEF}), 20u);  // CWAI #$EF
     EXPECT_EQ(packed_cc(), 0x0Fu);
-    EXPECT_TRUE(stop_flag);
+    EXPECT_TRUE(frame_state.stop_flag);
     EXPECT_EQ(cpu_state.PC, 0x3002u);
     EXPECT_EQ(cpu_state.S, 0x8000u);  // nothing stacked before irq_entry
     for (std::uint32_t a = 0x7FF4; a < 0x8000; ++a)

@@ -55,9 +55,9 @@ struct DebuggerTest : ::testing::Test {
     void TearDown() override
     {
         console_clear_keys();
-        display_mode = 0;
+        screen_state.display_mode = 0;
         system_register = 0;
-        palette_pointer = 0;
+        palette_state.pointer = 0;
     }
 
     // Runs the console on `keys`, then q.
@@ -232,9 +232,9 @@ TEST_F(DebuggerTest, SignedValueNamesItsLow16Bits)
 
 TEST_F(DebuggerTest, RegistersScreen)
 {
-    system_pia = Pia{.ORA = 0x01, .DDRA = 0x5F, .CRA = 0x04, .ORB = 0x80, .DDRB = 0x0F, .CRB = 0x3C};
-    palette_pointer = 0x1E;
-    display_mode = 0x2A;
+    io_state.system_pia = Pia{.ORA = 0x01, .DDRA = 0x5F, .CRA = 0x04, .ORB = 0x80, .DDRB = 0x0F, .CRB = 0x3C};
+    palette_state.pointer = 0x1E;
+    screen_state.display_mode = 0x2A;
     system_register = 0x26;
     run("R ");
     ASSERT_GE(screens.size(), 2u);

@@ -183,13 +183,13 @@ TEST(Disassembler, ReadsThroughTheProcessorsReadPath)
     // 0xA7DA is the palette data port: each read moves the gate array's
     // palette pointer on, exactly once per byte listed.
     fresh_machine();
-    palette_pointer = 4;
+    palette_state.pointer = 4;
     poke(0xA7D9, {0x86});
     list_one(0xA7D9);
     EXPECT_EQ(disasm_cursor, 0xA7DB);
-    EXPECT_EQ(palette_pointer, 5);
+    EXPECT_EQ(palette_state.pointer, 5);
     list_one(0xA7DA);
-    EXPECT_EQ(palette_pointer, 6);
+    EXPECT_EQ(palette_state.pointer, 6);
 }
 
 TEST(Disassembler, ListsAnAssembledRoutineLineByLine)

@@ -16,7 +16,7 @@ namespace {
 void machine_with(const Image& program, const Image& irq = {0x3B})
 {
     fresh_machine();
-    display_mode = 0;
+    screen_state.display_mode = 0;
     poke(0x4000, program);
     poke(0x4800, irq);
     poke(0xFFF8, {0x48, 0x00});
@@ -65,7 +65,7 @@ TEST(Frame, RasterBitsMoveAtTheLineAndFrameBoundaries)
     }
     EXPECT_EQ(visible, 12800u);
     EXPECT_EQ(in_line, 300u * 40);
-    EXPECT_EQ(sync_register & (sync_visible | sync_in_line), 0);
+    EXPECT_EQ(frame_state.sync_register & (sync_visible | sync_in_line), 0);
 }
 
 TEST(Frame, ABusyWaitOnBitSevenSeesTheVisibleArea)
@@ -133,7 +133,7 @@ TEST(Frame, CwaiStopsTheLinesUntilTheFrameInterrupt)
     EXPECT_EQ(read_byte(0x5002), 0);  // and no instruction before it
     EXPECT_GT(read_byte(0x5000), 0);  // the frame's last stretch ran
     EXPECT_EQ(frame_cycles, 0u);      // the next frame starts at 0
-    EXPECT_FALSE(stop_flag);
+    EXPECT_FALSE(frame_state.stop_flag);
     EXPECT_EQ(read_byte(0x7FF4), 0x80 | 0x40 | 0x20 | 0x0F);  // CC stacked with E, I clear
 }
 
@@ -194,17 +194,17 @@ TEST(Frame, RedrawPendingRendersInRasterOrder)
         ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
         ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
     }
-    redraw_pending = true;
+    frame_state.redraw_pending = true;
     run_frame();
-    EXPECT_EQ(display_mode, 0x7B);
-    EXPECT_TRUE(redraw_pending);  // the change asks the next frame for a redraw
+    EXPECT_EQ(screen_state.display_mode, 0x7B);
+    EXPECT_TRUE(frame_state.redraw_pending);  // the change asks the next frame for a redraw
     auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
     for (int y : {0, 10, 95})
         EXPECT_EQ(pixel(y, 2), 3) << "row " << y;
     for (int y : {105, 150, 199})
         EXPECT_EQ(pixel(y, 2), 1) << "row " << y;
     run_frame();
-    EXPECT_FALSE(redraw_pending);
+    EXPECT_FALSE(frame_state.redraw_pending);
     EXPECT_EQ(pixel(10, 2), 1);
 }
 
@@ -260,7 +260,7 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
         write_cycle = 50 * cycles_per_line + 100 * cycles_per_line + 12 + c.offset;
         write_address = c.address;
         write_value = c.value;
-        redraw_pending = true;
+        frame_state.redraw_pending = true;
         run_frame();
         auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
         const std::uint8_t before = 3, after = c.address == 0xA7DC ? 1 : 7;  // pixel 2 of a position
@@ -268,7 +268,7 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
             ASSERT_EQ(pixel(100, 8 * x + 2), x < c.first_changed ? before : after) << "position " << x;
         EXPECT_EQ(pixel(99, 8 * 39 + 2), before);
         EXPECT_EQ(pixel(101, 2), after);
-        EXPECT_TRUE(redraw_pending);
+        EXPECT_TRUE(frame_state.redraw_pending);
     }
 }
 
@@ -278,9 +278,9 @@ TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
     for (std::uint32_t i = 0; i < 8000; ++i)
         ram_bank[0][i] = 0x00;  // cells only: nothing drawn yet
     EXPECT_EQ(vga_surface[0], 11);
-    menu_request = 3;
+    frame_state.menu_request = 3;
     run_frame();
-    EXPECT_EQ(menu_request, 0);
+    EXPECT_EQ(frame_state.menu_request, 0);
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
     EXPECT_EQ(vga_surface[0], 1);
     EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
@@ -290,7 +290,7 @@ TEST(Frame, CyclesRunInTheDebuggerDoNotFreezeTheFollowingFrames)
 {
     // INCA; BRA back: A counts the loop passes the frame runs.
     machine_with({0x4C, 0x20, 0xFD});
-    menu_request = 3;
+    frame_state.menu_request = 3;
     frame_cycles = 200 * cycles_per_frame + 100;  // as after a long run in the debugger
     run_frame();
     EXPECT_LT(frame_cycles, cycles_per_frame);
@@ -303,19 +303,19 @@ TEST(Frame, WideSwitchComesThreeSecondsAfterTheModeAndOnlyThen)
 {
     machine_with({0x86, 0x2A, 0xB7, 0xA7, 0xDC, 0x20, 0xFE});  // LDA #$2A; STA $A7DC; BRA *
     run_frame();
-    EXPECT_EQ(wide_switch_tick, 150u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 150u);
     for (int i = 1; i < 150; ++i)
         run_frame();
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
     run_frame();
     EXPECT_EQ(screen_kind, ScreenKind::Wide);
-    EXPECT_EQ(wide_switch_tick, 0u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 0u);
 
     // A frame slower than a tick can step over the exact tick: the switch
     // still comes at the first frame end past it.
     io_write(0xA7DC, 0x00);
     io_write(0xA7DC, mode_80_columns);
-    tick_count = wide_switch_tick + 2;
+    tick_count = frame_state.wide_switch_tick + 2;
     run_frame();
     EXPECT_EQ(screen_kind, ScreenKind::Wide);
 
@@ -335,7 +335,7 @@ TEST(Frame, ResetSetsModeRegisterAndStackWithoutTouchingTheMapping)
     cell_at(0x20FE) = 0x55;
     cpu_state.A = 0x12;
     machine_reset();
-    EXPECT_EQ(display_mode, 0);
+    EXPECT_EQ(screen_state.display_mode, 0);
     EXPECT_EQ(io_page[0x7DC], 0u);
     EXPECT_EQ(system_register, 0x26);
     EXPECT_EQ(read_byte(0x20FE), 0);

@@ -18,14 +18,14 @@ struct Gamepads : ::testing::Test {
         std::string error;
         ASSERT_TRUE(load_key_script_text("", "none", error));
         load_key_tables("/nonexistent/remap.key");
-        key_tables_ready = true;
+        keyboard.tables_ready = true;
     }
     // Port A (directions, active low: bits 0..3 stick 0, 4..7 stick 1) and
     // port B's fire bits 6 and 7, after a sampling.
     static std::pair<std::uint8_t, std::uint8_t> lines()
     {
         keyboard_sample();
-        return {game_pia.ORA, static_cast<std::uint8_t>(game_pia.ORB & 0xC0)};
+        return {io_state.game_pia.ORA, static_cast<std::uint8_t>(io_state.game_pia.ORB & 0xC0)};
     }
 };
 

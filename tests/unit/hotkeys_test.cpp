@@ -84,7 +84,7 @@ struct Hotkeys : ::testing::Test {
         std::string error;
         ASSERT_TRUE(load_key_script_text("", "none", error));
         load_key_tables("/nonexistent/remap.key");
-        key_tables_ready = true;
+        keyboard.tables_ready = true;
         // BRA *: the frames run, the machine does nothing of its own.
         poke(0x4000, {0x20, 0xFE});
         poke(0xFFFE, {0x40, 0x00});
@@ -188,12 +188,12 @@ TEST_F(Hotkeys, SoftResetTakesTheVectorOfTheMappedMonitorBank)
 TEST_F(Hotkeys, TheMachineNeverSeesAltOrTheCombinationsKey)
 {
     // A remap that gives MO6 key 0x22 to Alt.
-    key_table[0x22] = alt;
+    keyboard.key_table[0x22] = alt;
     key_tables_changed();
     auto machine_sees = [](std::uint8_t mo6_key) { return (key_lookup(mo6_key) & 0x80) == 0; };
     std::uint8_t p_key = 0;
     for (int i = 0; i < 0x80; i += 2)
-        if (key_table[i] == key_p)
+        if (keyboard.key_table[i] == key_p)
             p_key = static_cast<std::uint8_t>(i);
     ASSERT_NE(p_key, 0);
 
@@ -307,7 +307,7 @@ struct ScreenshotKey : TempHome {
         std::string error;
         ASSERT_TRUE(load_key_script_text("0 tap F12\n5 tap F12\n", "keys", error));
         load_key_tables("/nonexistent/remap.key");
-        key_tables_ready = true;
+        keyboard.tables_ready = true;
         poke(0x4000, {0x20, 0xFE});
         poke(0xFFFE, {0x40, 0x00});
         frame_loop_start();

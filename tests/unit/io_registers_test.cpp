@@ -31,7 +31,7 @@ struct RegisterCase {
 void fresh_registers()
 {
     fresh_machine();
-    display_mode = 0;
+    screen_state.display_mode = 0;
     screen_setup();
     sound_on = false;
     reset_sound();
@@ -106,12 +106,12 @@ TEST(IoRegisters, EveryRegisterReadsBackAsItsRowSays)
 TEST(IoRegisters, ControlRegisterBitsSixAndSevenSurviveWrites)
 {
     fresh_registers();
-    system_pia.CRA = 0xC0;
-    game_pia.CRB = 0x80;
+    io_state.system_pia.CRA = 0xC0;
+    io_state.game_pia.CRB = 0x80;
     io_write(0xA7C2, 0x00);
     io_write(0xA7CF, 0x7F);
-    EXPECT_EQ(system_pia.CRA, 0xC0);
-    EXPECT_EQ(game_pia.CRB, 0xBF);
+    EXPECT_EQ(io_state.system_pia.CRA, 0xC0);
+    EXPECT_EQ(io_state.game_pia.CRB, 0xBF);
 }
 
 TEST(IoRegisters, PortAChoosesPlaneAndMonitorBank)
@@ -139,17 +139,17 @@ TEST(IoRegisters, SystemRegisterMovesWindowFlagsAndAsksForARedraw)
     io_write(0xA7DD, 0x40);
     EXPECT_EQ(read_byte(0x6000), 0x11);
     EXPECT_FALSE(video_page_flag[6]);
-    EXPECT_TRUE(redraw_pending);
+    EXPECT_TRUE(frame_state.redraw_pending);
     // Window on the displayed bank 1: its pages follow the screen.
     io_write(0xA7E5, 0x01);
     EXPECT_EQ(read_byte(0x6000), 0x22);
     EXPECT_TRUE(video_page_flag[6] && video_page_flag[9]);
-    redraw_pending = false;
+    frame_state.redraw_pending = false;
     io_write(0xA7DD, 0x45);  // border only: no redraw
-    EXPECT_FALSE(redraw_pending);
+    EXPECT_FALSE(frame_state.redraw_pending);
     io_write(0xA7DD, 0x05);  // back to bank 0: the window's flags drop
     EXPECT_FALSE(video_page_flag[6]);
-    EXPECT_TRUE(redraw_pending);
+    EXPECT_TRUE(frame_state.redraw_pending);
 }
 
 TEST(IoRegisters, SystemRegisterSelectsTheCartridgeArea)
@@ -173,9 +173,9 @@ TEST(IoRegisters, BorderFollowsOnlyALowNibbleChange)
     const PcColour before = get_pc_colour(0);
     io_write(0xA7DD, 0x06);
     EXPECT_EQ(get_pc_colour(0), before);
-    EXPECT_EQ(border_colour, 0);
+    EXPECT_EQ(palette_state.border, 0);
     io_write(0xA7DD, 0x03);
-    EXPECT_EQ(border_colour, 3);
+    EXPECT_EQ(palette_state.border, 3);
     EXPECT_EQ(get_pc_colour(0), get_pc_colour(4));
 }
 
@@ -188,13 +188,13 @@ TEST(IoRegisters, PaletteDataReadAdvancesThePointerOthersHaveNoSideEffect)
     io_write(0xA7DB, 0x04);
     EXPECT_EQ(read_byte(0xA7DA), 0x5A);
     EXPECT_EQ(read_byte(0xA7DA), 0xE3);
-    EXPECT_EQ(palette_pointer, 6);
+    EXPECT_EQ(palette_state.pointer, 6);
     EXPECT_EQ(read_byte(0xA7DB), 6);
-    EXPECT_EQ(palette_bytes[4], 0x5A);  // written back unchanged
+    EXPECT_EQ(palette_state.bytes[4], 0x5A);  // written back unchanged
     for (std::uint32_t a = 0xA7D0; a <= 0xA7DF; ++a)
         if (a != 0xA7DA)
             read_byte(a);
-    EXPECT_EQ(palette_pointer, 6);
+    EXPECT_EQ(palette_state.pointer, 6);
 }
 
 TEST(IoRegisters, BuzzerPostsOnChangeConverterOnEveryWrite)

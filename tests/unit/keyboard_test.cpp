@@ -25,7 +25,7 @@ struct Keyboard : ::testing::Test {
         std::string error;
         ASSERT_TRUE(load_key_script_text("", "none", error));
         load_key_tables("/nonexistent/remap.key");
-        key_tables_ready = true;
+        keyboard.tables_ready = true;
     }
 };
 
@@ -36,29 +36,29 @@ std::uint8_t cell_of(std::uint32_t address)
 
 TEST_F(Keyboard, NKeyDrivesTheKeyLineForEveryPortBValueOfKeyZero)
 {
-    system_pia.CRB = 0x04;
+    io_state.system_pia.CRB = 0x04;
     for (std::uint8_t v : {0x00, 0x01, 0x80, 0x81}) {
-        system_pia.ORB = v;
+        io_state.system_pia.ORB = v;
         null_key_press(0x31);
         keyboard_sample();
-        EXPECT_EQ(system_pia.ORB, v & 0x7F) << int(v);
+        EXPECT_EQ(io_state.system_pia.ORB, v & 0x7F) << int(v);
         EXPECT_EQ(cell_of(0xA7C1), v & 0x7F) << int(v);
         null_key_release(0x31);
         keyboard_sample();
-        EXPECT_EQ(system_pia.ORB, v | 0x80) << int(v);
+        EXPECT_EQ(io_state.system_pia.ORB, v | 0x80) << int(v);
         EXPECT_EQ(cell_of(0xA7C1), v | 0x80) << int(v);
     }
 }
 
 TEST_F(Keyboard, KeyLineReachesTheCellOnlyWhileCrbSelectsTheDataRegister)
 {
-    system_pia.CRB = 0x00;
-    system_pia.DDRB = 0x7E;
+    io_state.system_pia.CRB = 0x00;
+    io_state.system_pia.DDRB = 0x7E;
     io_page[0x7C1] = 0x7E;
-    system_pia.ORB = 0x00;
+    io_state.system_pia.ORB = 0x00;
     null_key_press(0x31);
     keyboard_sample();
-    EXPECT_EQ(system_pia.ORB, 0x00);
+    EXPECT_EQ(io_state.system_pia.ORB, 0x00);
     EXPECT_EQ(cell_of(0xA7C1), 0x7E);
 }
 
@@ -157,25 +157,25 @@ TEST_F(Keyboard, HostKeysPressMatrixKeysAndJoystickLines)
         null_keys_release_all();
         if (c.code)
             null_key_press(c.code);
-        game_pia.ORB = 0x3F;
+        io_state.game_pia.ORB = 0x3F;
         keyboard_sample();
         for (int k = 0; k < 0x80; k += 2) {
             const bool expected = std::find(c.mo6_keys.begin(), c.mo6_keys.end(), k) != c.mo6_keys.end();
             EXPECT_EQ((key_lookup(static_cast<std::uint8_t>(k)) & 0x80) == 0, expected)
                 << c.what << " key " << k;
         }
-        EXPECT_EQ(game_pia.ORA, c.joystick_a) << c.what;
+        EXPECT_EQ(io_state.game_pia.ORA, c.joystick_a) << c.what;
         EXPECT_EQ(cell_of(0xA7CC), c.joystick_a) << c.what;
-        EXPECT_EQ(game_pia.ORB, c.joystick_b) << c.what;
+        EXPECT_EQ(io_state.game_pia.ORB, c.joystick_b) << c.what;
         EXPECT_EQ(cell_of(0xA7CD), c.joystick_b) << c.what;
     }
 }
 
 TEST_F(Keyboard, JoystickPortsAreWrittenWhateverTheControlRegistersSelect)
 {
-    game_pia.CRA = 0x00;  // port A address shows DDRA
-    game_pia.DDRA = 0x12;
-    game_pia.CRB = 0x00;
+    io_state.game_pia.CRA = 0x00;  // port A address shows DDRA
+    io_state.game_pia.DDRA = 0x12;
+    io_state.game_pia.CRB = 0x00;
     io_page[0x7CC] = 0x12;
     io_page[0x7CD] = 0x3F;
     null_key_press(0x4F);  // keypad 1: joystick 0 left
@@ -190,7 +190,7 @@ TEST_F(Keyboard, MenuKeysWaitForTheReleaseAndTheLastOneWins)
     // Escape and F10 together, Escape let go first.
     ASSERT_TRUE(load_key_script_text("0 press ESC F10\n1 release ESC\n2 release F10\n", "s", error));
     keyboard_sample();
-    EXPECT_EQ(menu_request, 3);
+    EXPECT_EQ(frame_state.menu_request, 3);
     EXPECT_FALSE(null_key_down(0x01));
     EXPECT_FALSE(null_key_down(0x44));
     EXPECT_EQ(key_script_pending(), 0);
@@ -201,7 +201,7 @@ TEST_F(Keyboard, MenuKeyLetGoDuringAnEarlierWaitPostsNothing)
     std::string error;
     ASSERT_TRUE(load_key_script_text("0 press ESC F10\n1 release ESC F10\n", "s", error));
     keyboard_sample();
-    EXPECT_EQ(menu_request, 1);
+    EXPECT_EQ(frame_state.menu_request, 1);
 }
 
 TEST_F(Keyboard, EachMenuKeyPostsItsRequest)
@@ -209,10 +209,10 @@ TEST_F(Keyboard, EachMenuKeyPostsItsRequest)
     const std::pair<std::uint8_t, int> keys[] = {{0x01, 1}, {0x43, 2}, {0x44, 3}, {0xC4, 3}};
     for (auto [code, request] : keys) {
         reset_menu_keys();
-        menu_request = 0;
+        frame_state.menu_request = 0;
         null_key_press(code);
         keyboard_sample();  // the null host lets go when no script is left
-        EXPECT_EQ(menu_request, request) << int(code);
+        EXPECT_EQ(frame_state.menu_request, request) << int(code);
     }
 }
 
@@ -221,8 +221,8 @@ TEST_F(Keyboard, MenuKeyPressedAgainAfterItsMenuOpensItAgain)
     for (int round = 0; round < 3; ++round) {
         null_key_press(0x01);
         keyboard_sample();
-        ASSERT_EQ(menu_request, 1) << round;
-        menu_request = 0;  // served
+        ASSERT_EQ(frame_state.menu_request, 1) << round;
+        frame_state.menu_request = 0;  // served
         keyboard_sample();
     }
 }
@@ -231,17 +231,17 @@ TEST_F(Keyboard, MenuKeyStillHeldAfterItsMenuDoesNotReopenIt)
 {
     null_key_press(0x01);
     keyboard_sample();
-    ASSERT_EQ(menu_request, 1);
-    menu_request = 0;  // the frame loop served it; Escape closed the menu
+    ASSERT_EQ(frame_state.menu_request, 1);
+    frame_state.menu_request = 0;  // the frame loop served it; Escape closed the menu
     null_key_press(0x01);
     keyboard_sample();
-    EXPECT_EQ(menu_request, 0);
+    EXPECT_EQ(frame_state.menu_request, 0);
     EXPECT_TRUE(null_key_down(0x01));
     null_key_release(0x01);
     keyboard_sample();
     null_key_press(0x01);
     keyboard_sample();
-    EXPECT_EQ(menu_request, 1);
+    EXPECT_EQ(frame_state.menu_request, 1);
 }
 
 // The sampling keeps the lines it computed until the host reports a change.
@@ -289,26 +289,26 @@ TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
                 mouse_reset();
             break;
         }
-        const std::uint8_t orb = system_pia.ORB;
+        const std::uint8_t orb = io_state.system_pia.ORB;
         keyboard_sample();
-        const bool selected_down = down(key_table[orb & 0x7E]);
-        ASSERT_EQ(system_pia.ORB, (orb & 0x7F) | (selected_down ? 0 : 0x80)) << step;
-        if (system_pia.CRB & 0x04) {
-            ASSERT_EQ(cell_of(0xA7C1), system_pia.ORB) << step;
+        const bool selected_down = down(keyboard.key_table[orb & 0x7E]);
+        ASSERT_EQ(io_state.system_pia.ORB, (orb & 0x7F) | (selected_down ? 0 : 0x80)) << step;
+        if (io_state.system_pia.CRB & 0x04) {
+            ASSERT_EQ(cell_of(0xA7C1), io_state.system_pia.ORB) << step;
         }
         std::uint8_t a = 0, b = 0;
         for (int n = 0; n < 4; ++n) {
-            a |= down(joystick_keys[0][n]) ? 0 : 1 << n;
-            a |= down(joystick_keys[1][n]) ? 0 : 0x10 << n;
+            a |= down(keyboard.joystick_keys[0][n]) ? 0 : 1 << n;
+            a |= down(keyboard.joystick_keys[1][n]) ? 0 : 0x10 << n;
         }
-        b = static_cast<std::uint8_t>((down(joystick_keys[0][4]) ? 0 : 0x40) |
-                                      (down(joystick_keys[1][4]) ? 0 : 0x80));
-        ASSERT_EQ(game_pia.ORA, a & mouse_held_lines()) << step;
-        ASSERT_EQ(cell_of(0xA7CC), game_pia.ORA) << step;
-        ASSERT_EQ(game_pia.ORB, b) << step;
+        b = static_cast<std::uint8_t>((down(keyboard.joystick_keys[0][4]) ? 0 : 0x40) |
+                                      (down(keyboard.joystick_keys[1][4]) ? 0 : 0x80));
+        ASSERT_EQ(io_state.game_pia.ORA, a & mouse_held_lines()) << step;
+        ASSERT_EQ(cell_of(0xA7CC), io_state.game_pia.ORA) << step;
+        ASSERT_EQ(io_state.game_pia.ORB, b) << step;
         ASSERT_EQ(cell_of(0xA7CD), b) << step;
         const auto v = static_cast<std::uint8_t>(next(256));
-        ASSERT_EQ(key_lookup(v), (v & 0x7F) | (down(key_table[v & 0x7E]) ? 0 : 0x80)) << step;
+        ASSERT_EQ(key_lookup(v), (v & 0x7F) | (down(keyboard.key_table[v & 0x7E]) ? 0 : 0x80)) << step;
     }
 }
 
@@ -328,8 +328,8 @@ struct RemapCase {
 TEST_F(Keyboard, RemapFiles)
 {
     load_key_tables("/nonexistent/remap.key");
-    const auto default_keys = key_table;
-    const auto default_joysticks = joystick_keys;
+    const auto default_keys = keyboard.key_table;
+    const auto default_joysticks = keyboard.joystick_keys;
     const RemapCase cases[] = {
         {"empty file", "", {}},
         {"one entry", "K 58 1b\n", {{'K', 0x58, 0x1B}}},
@@ -369,8 +369,8 @@ TEST_F(Keyboard, RemapFiles)
             else
                 joysticks[o.table - '1'][o.index] = o.code;
         }
-        EXPECT_EQ(key_table, keys) << c.what;
-        EXPECT_EQ(joystick_keys, joysticks) << c.what;
+        EXPECT_EQ(keyboard.key_table, keys) << c.what;
+        EXPECT_EQ(keyboard.joystick_keys, joysticks) << c.what;
     }
 }
 
@@ -394,13 +394,13 @@ TEST_F(Keyboard, FirstSampleReadsRemapKeyFromTheCurrentDirectoryOnce)
     char previous[4096];
     ASSERT_TRUE(getcwd(previous, sizeof previous));
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    key_tables_ready = false;
+    keyboard.tables_ready = false;
     keyboard_sample();
     write_file(dir + "/remap.key", std::string("K 22 57\n"));
     keyboard_sample();
     ASSERT_EQ(chdir(previous), 0);
-    EXPECT_TRUE(key_tables_ready);
-    EXPECT_EQ(key_table[0x22], 0x58);
+    EXPECT_TRUE(keyboard.tables_ready);
+    EXPECT_EQ(keyboard.key_table[0x22], 0x58);
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST_F(Memo5, ImagesFillTheFirst8KAndLeaveTheRest)
     for (const Case& c : cases) {
         fresh_machine();
         const Image image = pattern(c.size);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         ASSERT_TRUE(load_memo5_file(fixture("cart.m5", image).c_str())) << c.what;
-        EXPECT_TRUE(redraw_pending);
+        EXPECT_TRUE(frame_state.redraw_pending);
         for (int i = 0; i < 16384; ++i) {
             const cell expected = i >= 8192 ? 0 : i < static_cast<int>(c.size) ? image[i] : 0xFF;
             ASSERT_EQ(cartridge_bank[i], expected) << c.what << " cell " << i;
@@ -134,9 +134,9 @@ TEST_F(Memo5, ChooserStartsInMemo5OrHereAndKeepsTheLastChoice)
         DialogScript s;
         s.choices = {{false, ""}, {true, cart}, {false, ""}};
         ScriptedDialogs guard(s);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         load_memo5(); // cancelled: no change, but the picture is redrawn
-        EXPECT_TRUE(redraw_pending);
+        EXPECT_TRUE(frame_state.redraw_pending);
         EXPECT_EQ(cartridge_bank[0], 0u);
         load_memo5();
         EXPECT_EQ(cartridge_bank[0], 0x39u);

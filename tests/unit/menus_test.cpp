@@ -57,12 +57,12 @@ TEST_F(Menus, ReturnEscapeAndTheDisabledDiskButtonDoNothingButRedraw)
         DialogScript s;
         s.dialogs = {{DialogId::Main, result}};
         ScriptedDialogs guard(s);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         main_menu();
-        EXPECT_TRUE(redraw_pending) << result;
+        EXPECT_TRUE(frame_state.redraw_pending) << result;
         EXPECT_EQ(cpu_state.PC, 0x1234u) << result;
         EXPECT_TRUE(frame_pacing);
-        EXPECT_EQ(tape.file, nullptr);
+        EXPECT_FALSE(tape.inserted);
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(Menus, TapeAndCartridgeChoicesLeadToTheirChoosers)
     s.choices = {{true, dir + "/t.k7"}, {true, dir + "/c.m5"}};
     ScriptedDialogs guard(s);
     main_menu();
-    ASSERT_NE(tape.file, nullptr);
+    ASSERT_TRUE(tape.inserted);
     cpu_state.PC = 0xF3FE;
     cassette_read_bit();
     EXPECT_EQ(cpu_state.A, 0xFFu) << "the first bit of 0xC3";
@@ -105,7 +105,7 @@ TEST_F(Menus, ChosenImagesThatCannotBeUsedAreNamedWithTheReason)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "mo6box: cannot open tape " + fifo + ": Not a regular file\n" + "mo6box: cannot open cartridge " + dir +
                   "/none.m5: No such file or directory\n");
-    EXPECT_EQ(tape.file, nullptr);
+    EXPECT_FALSE(tape.inserted);
     EXPECT_EQ(cartridge_bank[0], 0x77u);
 }
 
@@ -149,11 +149,11 @@ TEST_F(Menus, OptionsRadiosRoundTrip)
                      press_radio(object);
              }}};
         ScriptedDialogs guard(s);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         options_menu();
         EXPECT_EQ(frame_pacing, c.after_pacing) << c.what;
         EXPECT_EQ(sound_on, c.after_sound) << c.what;
-        EXPECT_TRUE(redraw_pending) << c.what;
+        EXPECT_TRUE(frame_state.redraw_pending) << c.what;
     }
 }
 
@@ -212,21 +212,22 @@ TEST_F(Menus, HardResetRunsTheMachineReset)
 }
 
 // Quits through the main menu with a tape in; the exit step runs inside
-// end_program and tells whether the tape was closed by then.
+// end_program and tells whether the tape is still in by then (--save-state
+// writes it with the snapshot).
 static void quit_with_tape(const std::string& path)
 {
     insert_tape(path.c_str());
-    add_exit_step([] { std::fprintf(stderr, tape.file ? "tape open\n" : "tape closed\n"); });
+    add_exit_step([] { std::fprintf(stderr, tape.inserted ? "tape open\n" : "tape closed\n"); });
     DialogScript s;
     s.dialogs = {{DialogId::Main, main_quit}};
     ScriptedDialogs guard(s);
     main_menu();
 }
 
-TEST_F(Menus, QuitClosesTheTapeAndEndsWithStatusZero)
+TEST_F(Menus, QuitKeepsTheTapeForTheExitStepsAndEndsWithStatusZero)
 {
     write_file(dir + "/t.k7", Image{0x00});
-    EXPECT_EXIT(quit_with_tape(dir + "/t.k7"), ::testing::ExitedWithCode(0), "tape closed");
+    EXPECT_EXIT(quit_with_tape(dir + "/t.k7"), ::testing::ExitedWithCode(0), "tape open");
     EXPECT_EXIT(main_menu_action(main_quit), ::testing::ExitedWithCode(0), "");
 }
 
@@ -272,11 +273,11 @@ TEST_F(HeadlessDialogs, ShortcutsOfTheScriptActAsInTheWindow)
         sound_on = true;
         null_keys_release_all();  // a case ending in Escape leaves it down
         script(c.keys);
-        redraw_pending = false;
+        frame_state.redraw_pending = false;
         c.menu();
         EXPECT_EQ(frame_pacing, c.pacing) << c.what;
         EXPECT_EQ(sound_on, c.sound) << c.what;
-        EXPECT_TRUE(redraw_pending) << c.what;
+        EXPECT_TRUE(frame_state.redraw_pending) << c.what;
     }
     EXPECT_EQ(key_script_pending(), 3) << "the last case's Escape release and its d are still to come";
 }
@@ -299,7 +300,7 @@ TEST_F(HeadlessDialogs, TapeDialogRewindsAndTheChooserCancels)
 
     script("0 tap K\n+2 tap L\n");  // no window, no chooser: cancelled
     main_menu();
-    EXPECT_NE(tape.file, nullptr);
+    EXPECT_TRUE(tape.inserted);
     char path[16] = ".";
     EXPECT_FALSE(choose_file("t", path, sizeof path, "K7"));
 }

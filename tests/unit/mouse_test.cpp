@@ -21,11 +21,11 @@ struct Mouse : ::testing::Test {
         null_keys_release_all();
         reset_menu_keys();
         load_key_tables("/nonexistent/remap.key");
-        key_tables_ready = true;
-        keyboard_leds = 0;
+        keyboard.tables_ready = true;
+        mouse.keyboard_leds = 0;
         leds_seen = -1;
         host.set_leds = [](int flags) { leds_seen = flags; };
-        game_pia.CRA = 0x04;
+        io_state.game_pia.CRA = 0x04;
         mouse_reset();
     }
 };
@@ -100,19 +100,19 @@ TEST_F(Mouse, ButtonEventOnPortA)
         {"bits 2..7 kept", 0x00, 0x04, 0x03, mouse_left_down, 1, 0x02, 0x02},
     };
     for (const EventCase& c : cases) {
-        game_pia.DDRA = c.ddra;
-        game_pia.CRA = c.cra;
-        game_pia.ORA = c.ora;
+        io_state.game_pia.DDRA = c.ddra;
+        io_state.game_pia.CRA = c.cra;
+        io_state.game_pia.ORA = c.ora;
         io_page[0x7CC] = 0x55;
         mouse_button_event(c.flags, c.buttons);
-        EXPECT_EQ(game_pia.ORA, c.ora_after) << c.what;
+        EXPECT_EQ(io_state.game_pia.ORA, c.ora_after) << c.what;
         EXPECT_EQ(port_a_cell(), c.cell_after) << c.what;
     }
 }
 
 TEST_F(Mouse, OutputBitStaysWithItsJoystickValueWhileTheOtherButtonIsHeld)
 {
-    game_pia.DDRA = 0x01;
+    io_state.game_pia.DDRA = 0x01;
     null_mouse_event(mouse_left_down | mouse_right_down, 3);
     keyboard_sample();
     EXPECT_EQ(port_a_cell(), 0xFD);
@@ -124,11 +124,11 @@ TEST_F(Mouse, DetachForgetsHeldButtonsAndTheNextSamplingAttachesAgain)
     keyboard_sample();
     ASSERT_EQ(port_a_cell(), 0xFE);
     mouse_detach();
-    EXPECT_FALSE(mouse_attached);
+    EXPECT_FALSE(mouse.attached);
     null_mouse_event(mouse_right_down, 2);  // while the menu is up: lost
-    EXPECT_EQ(mouse_buttons, 0);
+    EXPECT_EQ(mouse.buttons, 0);
     keyboard_sample();  // first line after the menu
-    EXPECT_TRUE(mouse_attached);
+    EXPECT_TRUE(mouse.attached);
     EXPECT_EQ(port_a_cell(), 0xFF);
     null_mouse_event(mouse_right_down, 2);
     keyboard_sample();
@@ -137,23 +137,23 @@ TEST_F(Mouse, DetachForgetsHeldButtonsAndTheNextSamplingAttachesAgain)
 
 TEST_F(Mouse, ResetReleasesJoystickZeroSetsCraBit7AndLightsNumLock)
 {
-    game_pia.DDRA = 0x05;
-    game_pia.ORA = 0x00;
-    game_pia.CRA = 0x04;
-    game_pia.DDRB = 0x00;
-    game_pia.ORB = 0x00;
-    game_pia.CRB = 0x00;
+    io_state.game_pia.DDRA = 0x05;
+    io_state.game_pia.ORA = 0x00;
+    io_state.game_pia.CRA = 0x04;
+    io_state.game_pia.DDRB = 0x00;
+    io_state.game_pia.ORB = 0x00;
+    io_state.game_pia.CRB = 0x00;
     io_page[0x7CD] = 0x12;
-    keyboard_leds = 0x400;
+    mouse.keyboard_leds = 0x400;
     mouse_reset();
-    EXPECT_EQ(game_pia.ORA, 0x0A);
+    EXPECT_EQ(io_state.game_pia.ORA, 0x0A);
     EXPECT_EQ(port_a_cell(), 0x0A);
-    EXPECT_EQ(game_pia.ORB, 0x40);
+    EXPECT_EQ(io_state.game_pia.ORB, 0x40);
     EXPECT_EQ(io_page[0x7CD], 0x12u);  // CRB shows DDRB
-    EXPECT_EQ(game_pia.CRA, 0x84);
+    EXPECT_EQ(io_state.game_pia.CRA, 0x84);
     EXPECT_EQ(io_page[0x7CE], 0x84u);
     EXPECT_EQ(leds_seen, 0x600);
-    EXPECT_TRUE(mouse_attached);
+    EXPECT_TRUE(mouse.attached);
 }
 
 }  // namespace

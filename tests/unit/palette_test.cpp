@@ -9,7 +9,7 @@
 static void fresh_palette()
 {
     fresh_machine();
-    display_mode = 0;
+    screen_state.display_mode = 0;
     screen_setup();
 }
 
@@ -65,7 +65,7 @@ TEST(Palette, TwoBytesMakeOneColourThroughTheLevelTable)
     io_write(0xA7DA, 0x00);
     io_write(0xA7DA, 0x0F);
     EXPECT_EQ(get_pc_colour(1), (PcColour{0, 0, 63}));
-    EXPECT_EQ(palette_pointer, 2);
+    EXPECT_EQ(palette_state.pointer, 2);
     io_write(0xA7DB, 0);
     EXPECT_EQ(io_read(0xA7DA), 0x00);
     EXPECT_EQ(io_read(0xA7DA), 0xEF);
@@ -79,8 +79,8 @@ TEST(Palette, OddBytesKeepTheirLowNibbleAndReadBackWithE0)
     fresh_palette();
     io_write(0xA7DB, 7);
     io_write(0xA7DA, 0xF3);
-    EXPECT_EQ(palette_bytes[7], 0xE3);
-    EXPECT_EQ(io_page[0x7DA], palette_bytes[8]);  // the cell shows the next byte
+    EXPECT_EQ(palette_state.bytes[7], 0xE3);
+    EXPECT_EQ(io_page[0x7DA], palette_state.bytes[8]);  // the cell shows the next byte
 }
 
 TEST(Palette, PointerWrapsAfterThirtyTwoWrites)
@@ -89,7 +89,7 @@ TEST(Palette, PointerWrapsAfterThirtyTwoWrites)
     io_write(0xA7DB, 13);
     for (int i = 0; i < 32; ++i)
         io_write(0xA7DA, 0x00);
-    EXPECT_EQ(palette_pointer, 13);
+    EXPECT_EQ(palette_state.pointer, 13);
     EXPECT_EQ(io_page[0x7DB], 13u);
 }
 
@@ -150,7 +150,7 @@ TEST(Palette, ColoursWrittenUnderTheDebuggerShowWhenItLeaves)
     };
     for (const Case& c : cases) {
         fresh_palette();
-        display_mode = c.mode;
+        screen_state.display_mode = c.mode;
         screen_setup();
         text_screen();
         write_colour(2, 0x0F, 0x00);  // red

@@ -194,7 +194,7 @@ TEST_F(Sound, StartWithoutDeviceStaysSilentUnlessASoundFileIsAsked)
 TEST_F(Sound, WavHeaderKeepsUpWhileTheRunGoesOn)
 {
     const std::string path = temp_dir() + "/run.wav";
-    ASSERT_TRUE(open_wav(path.c_str()));
+    ASSERT_TRUE(open_wav(path.c_str(), sound_rate));
     const std::array<std::uint8_t, 200> block{};
     for (int i = 0; i < 60; ++i)
         write_wav_block(block.data(), 200);
@@ -216,7 +216,7 @@ TEST_F(Sound, WavStopsAtTheFormatsLimitWithAValidHeader)
 {
     const std::string path = temp_dir() + "/long.wav";
     wav_sample_limit = 1000;
-    ASSERT_TRUE(open_wav(path.c_str()));
+    ASSERT_TRUE(open_wav(path.c_str(), sound_rate));
     std::array<std::uint8_t, 200> block{};
     block.fill(0x33);
     testing::internal::CaptureStderr();
@@ -256,7 +256,7 @@ TEST_F(Sound, WavToAPipeIsOneHeaderThenTheSamples)
             heard.append(chunk, n);
         std::fclose(in);
     });
-    const bool opened = open_wav(path.c_str());
+    const bool opened = open_wav(path.c_str(), sound_rate);
     if (!opened) {
         if (std::FILE* unblock = std::fopen(path.c_str(), "wb"))
             std::fclose(unblock);

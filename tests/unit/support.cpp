@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
+#include "ui/menus.h"
 
 void fresh_machine()
 {
@@ -26,11 +27,7 @@ void fresh_machine()
     build_tables();
     cpu_state = CpuState{};
     frame_cycles = 0;
-    stop_flag = false;
-    redraw_pending = false;
-    menu_request = 0;
-    sync_register = 0;
-    wide_switch_tick = 0;
+    frame_state = FrameState{};
     tick_count = 0;
     paused = false;
     hotkeys_reset_defaults();
@@ -38,6 +35,7 @@ void fresh_machine()
     for (int pad = 0; pad < host_gamepads; ++pad)
         null_gamepad_set(pad, GamepadState{});
     null_window = NullWindow{};
+    install_menus();
 }
 
 void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes)
@@ -139,6 +137,7 @@ static RunResult run_program_while(const std::string& program, const std::vector
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         std::freopen("/dev/null", "r", stdin);

@@ -13,7 +13,7 @@
 static void fresh_screen()
 {
     fresh_machine();
-    display_mode = 0;
+    screen_state.display_mode = 0;
     screen_setup();
 }
 
@@ -49,7 +49,7 @@ TEST(Video, EachModeDecodesFormAndColourBytes)
     };
     for (const Case& k : cases) {
         fresh_screen();
-        display_mode = k.mode;
+        screen_state.display_mode = k.mode;
         store_byte(0x2000 + 0, 0);  // not screen memory: nothing drawn
         store_byte(0x0000 + 123, k.c);
         ram_bank[0][8192 + 123] = k.f;
@@ -107,7 +107,7 @@ TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
         ram_bank[0][i] = 0;
         ram_bank[0][8192 + i] = (i % 40 == (i / 40) % 40) ? 0x80 : 0x00;
     }
-    display_mode = mode_80_columns;
+    screen_state.display_mode = mode_80_columns;
     screen_setup();
     ASSERT_EQ(screen_kind, ScreenKind::Wide);
     const int offsets[5] = {0, 2, 5, 7, 10}, heights[5] = {2, 3, 2, 3, 2};
@@ -127,7 +127,7 @@ TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
 TEST(Video, WideScreenShowsAllSixteenDots)
 {
     fresh_screen();
-    display_mode = mode_80_columns;
+    screen_state.display_mode = mode_80_columns;
     screen_setup();
     ram_bank[0][8192 + 45] = 0xA5;
     store_byte(45, 0x0F);  // position 45: row 1, column 5
@@ -141,19 +141,19 @@ TEST(Video, EightyColumnsWaitThreeSecondsForTheWideScreen)
     fresh_screen();
     tick_count = 10;
     io_write(0xA7DC, mode_80_columns);
-    EXPECT_EQ(wide_switch_tick, 160u);
-    EXPECT_TRUE(redraw_pending);
+    EXPECT_EQ(frame_state.wide_switch_tick, 160u);
+    EXPECT_TRUE(frame_state.redraw_pending);
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
     tick_count = 20;
     io_write(0xA7DC, mode_80_columns);  // not a change: the delay runs on
-    EXPECT_EQ(wide_switch_tick, 160u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 160u);
 
     screen_setup();  // during the delay: wide at once, and the switch still comes
     EXPECT_EQ(screen_kind, ScreenKind::Wide);
-    EXPECT_EQ(wide_switch_tick, 160u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 160u);
     wide_switch();
     EXPECT_EQ(screen_kind, ScreenKind::Wide);
-    EXPECT_EQ(wide_switch_tick, 0u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 0u);
 }
 
 TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
@@ -161,18 +161,18 @@ TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
     fresh_screen();
     io_write(0xA7DC, mode_80_columns);
     wide_switch();
-    redraw_pending = false;
+    frame_state.redraw_pending = false;
     for (std::uint32_t i = 0; i < 8000; ++i)
         ram_bank[0][i] = 0x30;  // 40 columns, background 0
     io_write(0xA7DC, 0x00);     // from the wide screen: at once
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
-    EXPECT_FALSE(redraw_pending);
+    EXPECT_FALSE(frame_state.redraw_pending);
     EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
 
     io_write(0xA7DC, mode_80_columns);
     io_write(0xA7DC, 0x7B);  // still on the 320 x 200 screen: the next frame redraws
-    EXPECT_EQ(wide_switch_tick, 0u);
-    EXPECT_TRUE(redraw_pending);
+    EXPECT_EQ(frame_state.wide_switch_tick, 0u);
+    EXPECT_TRUE(frame_state.redraw_pending);
     EXPECT_EQ(io_page[0x7DC], 0x7Bu);
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Snapshots on disk as the user meets them: --load-state at start,
+// --save-state at exit, and the quick save and quick load keys (F7, F8),
+// which keep one snapshot per medium in the user's state directory.
+#include <string>
+
+// After the start-up reset: the --load-state snapshot, then --tape and
+// --cart checked against it (the snapshot's own medium is accepted, another
+// one refused; a medium the snapshot lacks goes in). Registers the
+// --save-state exit step. A refused file ends the run with status 2.
+void start_state_files();
+
+// $XDG_STATE_HOME/mo6box (else ~/.local/state/mo6box), then the name of the
+// medium in use (the cartridge's base name, else the tape's, else "mo6box")
+// with ".m6s".
+std::string quick_state_path();
+
+// The quick keys' actions; the outcome shows in the window's title.
+void quick_save();
+void quick_load();

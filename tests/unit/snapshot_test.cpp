@@ -1,0 +1,209 @@
+// Snapshot files the loader must refuse, each with a one-line message naming
+// the file and the problem and with the machine left exactly as it was; and
+// the rewind ring stepping back to the frames it kept.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/frame.h"
+#include "core/rewind.h"
+#include "core/snapshot.h"
+#include "cpu/cpu_state.h"
+#include "memory/pages.h"
+#include "support.h"
+#include "video/palette.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t le32(const Bytes& b, std::size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The checksum made right again after a change, so that the change itself
+// is what the loader meets.
+void reseal(Bytes& b)
+{
+    put32(b, b.size() - 4, static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
+}
+
+constexpr std::size_t header = 24;
+
+// Offset of the named section's directory entry (name, then length).
+std::size_t section_at(const Bytes& b, const char* name)
+{
+    std::size_t at = header;
+    while (at + 12 <= b.size() - 4) {
+        if (std::strncmp(reinterpret_cast<const char*>(&b[at]), name, 8) == 0)
+            return at;
+        at += 12 + le32(b, at + 8);
+    }
+    ADD_FAILURE() << "no section " << name;
+    return header;
+}
+
+// A machine with some state of its own: registers, memory, a colour.
+void busy_machine()
+{
+    fresh_machine();
+    cpu_state.PC = 0x2400;
+    cpu_state.A = 0x12;
+    poke(0x2400, {0x86, 0x55, 0x20, 0xFC});  // LDA #$55; BRA *-2
+    palette_data_write(0x3C);
+    for (int i = 0; i < 3; ++i)
+        run_frame();
+}
+
+}  // namespace
+
+TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
+{
+    busy_machine();
+    Bytes good;
+    capture_snapshot(good);
+    ASSERT_GT(good.size(), 131072u);
+
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"empty", [](Bytes& b) { b.clear(); }, "empty file, not a snapshot"},
+        {"not a snapshot", [](Bytes& b) { b.assign(100, 'x'); }, "not a snapshot"},
+        {"cut in the header", [](Bytes& b) { b.resize(12); }, "truncated"},
+        {"cut in a section", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
+        {"last byte missing", [](Bytes& b) { b.pop_back(); }, "truncated"},
+        {"a later version", [](Bytes& b) { put32(b, 8, snapshot_version + 1); reseal(b); },
+         "snapshot format version 2, this program reads up to 1"},
+        {"version 0", [](Bytes& b) { put32(b, 8, 0); reseal(b); }, "snapshot format version 0, this program reads up to 1"},
+        {"another machine", [](Bytes& b) { b[12] = 'T'; b[13] = 'O'; reseal(b); },
+         "snapshot of another machine (TO6)"},
+        {"bad checksum", [](Bytes& b) { b[b.size() / 2] ^= 1; }, "bad checksum"},
+        {"checksum itself wrong", [](Bytes& b) { b.back() ^= 0x80; }, "bad checksum"},
+        {"unknown section", [](Bytes& b) { std::memcpy(&b[section_at(b, "mouse")], "joypad\0\0", 8); reseal(b); },
+         "unknown section \"joypad\""},
+        {"missing section",
+         [](Bytes& b) {
+             const std::size_t at = section_at(b, "mouse");
+             b.erase(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 12 + le32(b, at + 8)));
+             put32(b, 20, le32(b, 20) - 1);
+             reseal(b);
+         },
+         "missing section \"mouse\""},
+        {"a section twice",
+         [](Bytes& b) {
+             const std::size_t at = section_at(b, "io");
+             const Bytes io(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 12 + le32(b, at + 8)));
+             b.insert(b.end() - 4, io.begin(), io.end());
+             put32(b, 20, le32(b, 20) + 1);
+             reseal(b);
+         },
+         "section \"io\" twice"},
+        {"huge section length", [](Bytes& b) { put32(b, section_at(b, "cpu") + 8, 0xFFFFFFF0u); reseal(b); },
+         "truncated"},
+        {"section longer than its fields",
+         [](Bytes& b) {
+             const std::size_t at = section_at(b, "io");
+             b.insert(b.begin() + static_cast<long>(at + 12), 0);
+             put32(b, at + 8, le32(b, at + 8) + 1);
+             reseal(b);
+         },
+         "section \"io\" is damaged"},
+        {"page outside its bank",
+         [](Bytes& b) {
+             // Page 0's entry in the memory section: bank 0, page 9 of 4.
+             b[section_at(b, "memory") + 12 + 8 * 16384 + 4096 + 1] = 9;
+             reseal(b);
+         },
+         "section \"memory\" is damaged"},
+        {"palette pointer past 31", [](Bytes& b) { b[section_at(b, "palette") + 12 + 32] = 40; reseal(b); },
+         "section \"palette\" is damaged"},
+        {"bytes after the sections", [](Bytes& b) { b.insert(b.end() - 4, 7); reseal(b); },
+         "bytes after the last section"},
+    };
+    const std::string dir = temp_dir();
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        c.damage(bad);
+        const std::string path = dir + "/bad.m6s";
+        write_file(path, Image(bad.begin(), bad.end()));
+        std::string error;
+        EXPECT_FALSE(load_snapshot(path, error)) << c.what;
+        EXPECT_EQ(error, path + ": " + c.problem) << c.what;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+        Bytes after;
+        capture_snapshot(after);
+        EXPECT_TRUE(after == good) << c.what << ": the machine changed";
+    }
+    std::string error;
+    EXPECT_FALSE(load_snapshot(dir, error));
+    EXPECT_EQ(error, dir + ": Is a directory");
+    EXPECT_FALSE(load_snapshot(dir + "/missing.m6s", error));
+    EXPECT_EQ(error, dir + "/missing.m6s: No such file or directory");
+    Bytes after;
+    capture_snapshot(after);
+    EXPECT_TRUE(after == good);
+
+    // The good file itself loads, over a machine that moved on.
+    write_file(dir + "/good.m6s", Image(good.begin(), good.end()));
+    run_frame();
+    ASSERT_TRUE(load_snapshot(dir + "/good.m6s", error)) << error;
+    capture_snapshot(after);
+    EXPECT_TRUE(after == good);
+}
+
+TEST(Snapshot, RefusedAtStartWithOneLineAndStatusTwo)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/bad.m6s", std::string("MO6SNAP\n"));
+    const RunResult r = run_mo6box({"--rom-dir", make_rom_dir(), "--headless", "--frames", "1", "--load-state",
+                                    dir + "/bad.m6s"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mo6box: " + dir + "/bad.m6s: truncated\n");
+}
+
+TEST(Rewind, StepsBackThroughTheFramesItKept)
+{
+    busy_machine();
+    rewind_clear();
+    // Frame n of the run: the snapshot taken after it is the machine then.
+    std::vector<Bytes> at_kept;
+    for (int n = 1; n <= 3 * rewind_interval; ++n) {
+        poke(0x3000, {static_cast<std::uint8_t>(n)});
+        run_frame();
+        rewind_record();
+        if (n % rewind_interval == 0) {
+            at_kept.emplace_back();
+            capture_snapshot(at_kept.back());
+        }
+    }
+    ASSERT_EQ(rewind_depth(), 3);
+    for (int k = 2; k >= 0; --k) {
+        run_frame();
+        ASSERT_TRUE(rewind_step());
+        Bytes now;
+        capture_snapshot(now);
+        EXPECT_TRUE(now == at_kept[k]) << "step back to snapshot " << k;
+        EXPECT_EQ(cell_at(0x3000), static_cast<cell>(rewind_interval * (k + 1)));
+    }
+    EXPECT_FALSE(rewind_step());
+
+    // A full ring keeps the last rewind_slots snapshots within its budget.
+    for (int n = 0; n < (rewind_slots + 5) * rewind_interval; ++n) {
+        run_frame();
+        rewind_record();
+    }
+    EXPECT_EQ(rewind_depth(), rewind_slots);
+    EXPECT_LE(rewind_memory(), std::size_t{64} << 20);
+}
