@@ -118,7 +118,7 @@ TEST_F(Keyboard, DefaultMapPressesEachMo6KeyFromItsPcKey)
     for (const DefaultKey& k : default_key_table) {
         SCOPED_TRACE(testing::Message() << "MO6 key " << int(k.mo6_key));
         is_key[k.mo6_key] = true;
-        EXPECT_EQ(key_table[k.mo6_key], k.pc_code);
+        EXPECT_EQ(keyboard.key_table[k.mo6_key], k.pc_code);
         if (!k.pc_code)
             continue;
         null_keys_release_all();
@@ -129,7 +129,7 @@ TEST_F(Keyboard, DefaultMapPressesEachMo6KeyFromItsPcKey)
     }
     for (int i = 0; i < 256; ++i) {
         if (!is_key[i]) {
-            EXPECT_EQ(key_table[i], 0) << i;
+            EXPECT_EQ(keyboard.key_table[i], 0) << i;
         }
     }
 }

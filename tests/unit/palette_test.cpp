@@ -40,7 +40,7 @@ TEST(Palette, StartsFromTheTwentyThreeEntryTable)
     };
     fresh_palette();
     for (int i = 0; i < 23; ++i) {
-        EXPECT_EQ(palette_table[i], initial[i]) << "entry " << i;
+        EXPECT_EQ(palette_state.table[i], initial[i]) << "entry " << i;
         EXPECT_EQ(get_pc_colour(i), initial[i]) << "PC entry " << i;
     }
 }
