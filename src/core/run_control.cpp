@@ -1,10 +1,12 @@
 #include "core/run_control.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "core/files.h"
 #include "core/frame.h"
 #include "core/options.h"
 #include "cpu/cpu_state.h"
@@ -121,7 +123,7 @@ void take_screenshot()
     }
     const std::string path = next_screenshot_path(dir);
     if (!write_picture_png(path.c_str())) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());
         show_message("screenshot failed: cannot write " + path);
         return;
     }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/files.h"
 #include "core/options.h"
@@ -22,8 +24,12 @@ static std::array<void (*)(), 16> exit_steps{};
 static std::atomic<bool> output_failed{false};
 static int exit_step_count = 0;
 static std::atomic<int> stop_signal_number{0};
-// The exit steps run once, whichever thread ends the program.
-static std::atomic<bool> outputs_finished{false};
+// The exit steps run once, whichever thread ends the program: a second
+// thread waits until they are done, and the thread running them that comes
+// back here (a library call on its way out found the display gone) goes on.
+static std::mutex finishing;
+static bool outputs_finished = false;
+static std::atomic<std::thread::id> finishing_thread{};
 
 void add_exit_step(void (*step)())
 {
@@ -72,11 +78,16 @@ void check_outputs_at_start()
 // The steps that need no display: every file the flags asked for.
 static int finish_outputs(int status)
 {
-    if (!outputs_finished.exchange(true)) {
-        for (int i = 0; i < exit_step_count; ++i)
-            exit_steps[i]();
-        if (!options.dump_ram.empty())
-            dump_ram(options.dump_ram);
+    if (finishing_thread.load() != std::this_thread::get_id()) {
+        const std::lock_guard<std::mutex> lock(finishing);
+        if (!outputs_finished) {
+            finishing_thread = std::this_thread::get_id();
+            for (int i = 0; i < exit_step_count; ++i)
+                exit_steps[i]();
+            if (!options.dump_ram.empty())
+                dump_ram(options.dump_ram);
+            outputs_finished = true;
+        }
     }
     if (std::fflush(stdout) != 0 && errno != EBADF) {
         std::fprintf(stderr, "mo6box: cannot write the standard output: %s\n", std::strerror(errno));
