@@ -23,6 +23,13 @@ AssembleOptions blanks()
     return o;
 }
 
+AssembleOptions left_to_right()
+{
+    AssembleOptions o;
+    o.left_to_right = true;
+    return o;
+}
+
 const Form forms[] = {
     // The operand field ends at the first blank: the comment is never code.
     {"N EQU 4\n LDA #N  *4 IS THE SIZE", {0x86, 0x04}},
@@ -67,6 +74,66 @@ const Form forms[] = {
     // <addr outside the direct page: the low byte, with a warning.
     {" SETDP $20\n LDA <$1234", {0x96, 0x34}, "t.asm:3: warning: address $1234 is outside the direct page: assembled as <$34"},
     {" SETDP $20\n LDA <$2034", {0x96, 0x34}},
+    // 6800 instructions that are one 6809 instruction.
+    {" CLC\n CLI\n CLV\n SEC\n SEI\n SEV", {0x1C, 0xFE, 0x1C, 0xEF, 0x1C, 0xFD, 0x1A, 0x01, 0x1A, 0x10, 0x1A, 0x02}},
+    {" DES\n DEX\n INS\n INX", {0x32, 0x7F, 0x30, 0x1F, 0x32, 0x61, 0x30, 0x01}},
+    {" PSHA\n PSHB\n PULA\n PULB", {0x34, 0x02, 0x34, 0x04, 0x35, 0x02, 0x35, 0x04}},
+    {" TAP\n TPA\n TSX\n TXS\n WAI", {0x1F, 0x8A, 0x1F, 0xA8, 0x1F, 0x41, 0x1F, 0x14, 0x3C, 0xFF}},
+    {" CPX #$1234\n cpx ,Y\n LDAA #1\n LDAB <$10\n STAA $1234\n STAB ,X\n ORAA #2\n ORAB #3",
+     {0x8C, 0x12, 0x34, 0xAC, 0xA4, 0x86, 0x01, 0xD6, 0x10, 0xB7, 0x12, 0x34, 0xE7, 0x84, 0x8A, 0x02, 0xCA, 0x03}},
+    {" INX comment after an inherent alias", {0x30, 0x01}},
+    {" ABA", {}, "t.asm:2: unknown mnemonic 'ABA'"}, // two 6809 instructions: left to the author
+    // Listing and title directives.
+    {"        NAM   demo program\n        TTL   Title, with commas\n        STTL  part\n"
+     "        OPT   L,NOC\n        PAGE\n        SPC   2\n        LIST\n        NOLIST\n        NOP",
+     {0x12}},
+    // The ! operators, by precedence as their C twins.
+    {" FDB 1!<4,$80!>3,$F0!.$3C,$F0!+$0F,$FF!X$0F", {0x00, 0x10, 0x00, 0x10, 0x00, 0x30, 0x00, 0xFF, 0x00, 0xF0}},
+    {" FCB 1+2!<3,1!+6!.3", {0x18, 0x03}},
+    // Left to right, by option or directive: every operator at one level.
+    {" FCB 1+2*3,2*3+1,10-2-3", {0x07, 0x07, 0x05}},
+    {" FCB 1+2*3,2*3+1,10-2-3,-2*3", {0x09, 0x07, 0x05, 0xFA}, "", left_to_right()},
+    {" OPT LTR\n FCB 1+2*3\n OPT NOLTR\n FCB 1+2*3", {0x09, 0x07}},
+    {" OPT BLANKS\n FCB 1 + 2\n OPT NOBLANKS\n FCB 1 + 2", {0x03, 0x01}},
+    // Local labels belong to the span between two ordinary labels.
+    {"a\n@x BRA @x\nb\n@x BRA @x\n BRA .y\n.y BRA 1$\n1$ NOP",
+     {0x20, 0xFE, 0x20, 0xFE, 0x20, 0x00, 0x20, 0x00, 0x12}},
+    {"a NOP\n@x NOP\nb BRA @x", {}, "t.asm:4: undefined symbol '@x'"},
+    {"a\n@x NOP\n@x NOP", {}, "t.asm:4: symbol '@x' defined twice"},
+    {"a NOP\n@x NOP\nN EQU 3\n BRA @x", {0x12, 0x12, 0x20, 0xFD}}, // EQU opens no scope
+    {" LDA #@17", {0x86, 0x0F}},                                          // @ and a digit: octal
+    // Conditions.
+    {" IFEQ 0\n FCB 1\n ELSE\n FCB 2\n ENDIF\n IFNE 0\n FCB 3\n ELSE\n FCB 4\n ENDC", {0x01, 0x04}},
+    {" IF 2-2\n FCB 1\n ENDIF\n IFGT 1\n FCB 2\n ENDIF\n IFLT -1\n FCB 3\n ENDIF\n IFLE 1\n FCB 4\n ENDIF",
+     {0x02, 0x03}},
+    {"SIZE EQU 2\n IFDEF SIZE\n FCB 1\n ENDIF\n IFNDEF SIZE\n FCB 2\n ENDIF\n IFDEF NONE\n FCB 3\n ENDIF", {0x01}},
+    {" IF 1\n IF 0\n FCB 1\n ELSE\n FCB 2\n ENDIF\n ELSE\n IF 1\n FCB 3\n ELSE\n FCB 4\n ENDIF\n ENDIF", {0x02}},
+    {" IF 0\n BOGUS junk\n9bad label\n ENDIF\n NOP", {0x12}}, // a skipped branch is not assembled
+    {" IF later\n FCB 1\n ENDIF\nlater EQU 1", {0x01}},         // settles over the passes
+    {" ELSE", {}, "t.asm:2: ELSE without IF"},
+    {" ENDIF", {}, "t.asm:2: ENDIF without IF"},
+    {" IF 1\n ELSE\n ELSE\n ENDIF", {}, "t.asm:4: second ELSE for one IF"},
+    {" IF 1\n NOP", {}, "t.asm:3: IF without ENDIF"},
+    {" IF nowhere\n ENDIF", {}, "t.asm:2: undefined symbol 'nowhere'"},
+    // ERR and WARNING.
+    {" IF 1\n ERR \"table too large\"\n ENDIF", {}, "t.asm:3: table too large"},
+    {" WARNING check the vectors\n NOP", {0x12}, "t.asm:2: warning: check the vectors"},
+    // Macros.
+    {"twice MACRO\n FCB \\1,\\1\n ENDM\n twice 7\n twice 'A", {0x07, 0x07, 0x41, 0x41}},
+    {"put MACRO value,where\n LDA #\\value\n STA \\where\n ENDM\n put 1,$1234", {0x86, 0x01, 0xB7, 0x12, 0x34}},
+    {"count MACRO\n FCB \\0\n ENDM\n count\n count 1,2,3", {0x00, 0x03}},
+    {"wait MACRO\n@l DECA\n BNE @l\n ENDM\n wait\n wait", {0x4A, 0x26, 0xFD, 0x4A, 0x26, 0xFD}},
+    {"here MACRO\nl\\@ BRA l\\@\n ENDM\n here\n here", {0x20, 0xFE, 0x20, 0xFE}},
+    {"m MACRO\n IFEQ \\1\n FCB 0\n ELSE\n FCB \\1\n ENDIF\n ENDM\n m 0\n m 5", {0x00, 0x05}},
+    {"inner MACRO\n FCB \\1\n ENDM\nouter MACRO\n inner \\1+1\n ENDM\n outer 1", {0x02}},
+    {"m MACRO\n NOP\n", {}, "t.asm:2: MACRO without ENDM"},
+    {" ENDM", {}, "t.asm:2: ENDM without MACRO"},
+    {"m MACRO\n m\n ENDM\n m", {}, "t.asm:3: macro 'M' calls itself (in macro M called at t.asm:5)"},
+    {"m MACRO\n FCB 1+\n ENDM\n NOP\n m", {}, "t.asm:3: missing operand (in macro M called at t.asm:6)"},
+    {"lda MACRO\n ENDM", {}, "t.asm:2: macro name 'lda' is an instruction or directive"},
+    {"m MACRO\n ENDM\nm MACRO\n ENDM", {}, "t.asm:4: macro 'm' defined twice"},
+    {" MACRO\n ENDM", {}, "t.asm:2: MACRO needs a name in the label field"},
+    {"m MACRO 1a\n ENDM", {}, "t.asm:2: bad macro parameter '1a'"},
 };
 
 } // namespace

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "pass.h"
@@ -185,14 +187,35 @@ std::string_view operand_field(std::string_view rest, bool blanks)
     return rest.substr(0, end);
 }
 
-bool is_directive(const std::string& op)
+// Directives whose operand is free text, for the listing only.
+bool is_listing_directive(const std::string& op)
 {
-    static const char* const names[] = {"ORG", "EQU", "SETDP", "FCB", "FDB", "FCC", "RMB",
-                                        "FILL", "INCLUDE", "END"};
+    static const char* const names[] = {"NAM", "NAME", "TTL", "STTL", "PAGE", "PAG", "SPC", "LIST",
+                                        "NOLIST", "NOL", "LLEN", "EJECT"};
     for (const char* name : names)
         if (op == name)
             return true;
     return false;
+}
+
+bool is_condition(const std::string& op)
+{
+    static const char* const names[] = {"IF", "IFNE", "IFEQ", "IFGT", "IFGE", "IFLT", "IFLE", "IFDEF", "IFNDEF"};
+    for (const char* name : names)
+        if (op == name)
+            return true;
+    return false;
+}
+
+bool is_directive(const std::string& op)
+{
+    static const char* const names[] = {"ORG", "EQU", "SET", "SETDP", "FCB", "FDB", "FCC", "RMB",
+                                        "FILL", "INCLUDE", "END", "OPT", "MACRO", "ENDM", "ELSE",
+                                        "ENDIF", "ENDC", "ERR", "WARNING"};
+    for (const char* name : names)
+        if (op == name)
+            return true;
+    return is_listing_directive(op) || is_condition(op);
 }
 
 // The fields of a source line: [label[:]] [operation [operand and comment]].
@@ -215,6 +238,27 @@ Fields fields(std::string_view s)
             ++i;
         return std::string(s.substr(start, i - start));
     };
+    // A label: a symbol, or a local label (@name, .name, 1$).
+    auto label = [&]() -> std::string {
+        const std::size_t start = i;
+        if (at('@'))
+            ++i;
+        else if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+                ++i;
+            if (!at('$')) {
+                i = start;
+                return {};
+            }
+            return std::string(s.substr(start, ++i - start));
+        }
+        if (i >= s.size() || !symbol_start(s[i])) {
+            i = start;
+            return {};
+        }
+        word();
+        return std::string(s.substr(start, i - start));
+    };
     auto skip_spaces = [&] {
         while (i < s.size() && is_space(s[i]))
             ++i;
@@ -222,9 +266,9 @@ Fields fields(std::string_view s)
     if (!is_space(s[0])) {
         // Column 1 holds a label, whatever its spelling: an operation starts
         // after leading blanks.
-        if (!symbol_start(s[0]))
+        f.label = label();
+        if (f.label.empty() || (i < s.size() && !is_space(s[i]) && !at(':') && !at('=') && !at(';')))
             throw AsmError{"bad label"};
-        f.label = word();
         if (at(':'))
             ++i;
     }
@@ -232,7 +276,7 @@ Fields fields(std::string_view s)
     if (f.label.empty()) {
         // Further right, a label is a word ended by ':'.
         const std::size_t start = i;
-        std::string name = word();
+        std::string name = label();
         if (!name.empty() && at(':')) {
             f.label = std::move(name);
             ++i;
@@ -258,10 +302,49 @@ Fields fields(std::string_view s)
     return f;
 }
 
+struct Macro {
+    std::vector<std::string> params; // named parameters, in order
+    std::vector<std::string> lines;  // the body, as written
+    std::string file;
+    int line = 0; // of the MACRO line
+};
+
+// One IF being assembled: whether its current branch assembles, and whether
+// a branch of it already did (or it lies in a skipped one).
+struct Condition {
+    bool active;
+    bool decided;
+    bool in_else = false;
+};
+
+constexpr int max_macro_depth = 16;
+
+// Fields of a line that may not be assembled (a macro body, a skipped
+// branch): only its operation matters, and a line that does not parse has
+// none.
+Fields loose_fields(std::string_view text)
+{
+    try {
+        return fields(text);
+    } catch (const AsmError&) {
+        return {};
+    }
+}
+
 struct Driver {
     const AssembleOptions& options;
     FileCache& cache;
     Pass& pass;
+    int include_depth = 0;
+    std::vector<std::string> including; // the identities of the files being read, outermost first
+    std::size_t* lines_left = nullptr;  // of max_lines_assembled, over all passes
+    std::map<std::string, Macro> macros; // by upper-case name
+    std::optional<std::pair<std::string, Macro>> recording; // the macro being defined
+    int record_depth = 0;               // MACRO lines inside its body
+    std::vector<Condition> conditions;
+    std::size_t conditions_base = 0;    // of the file or macro being read
+    std::vector<std::string> expanding; // macros being expanded, outermost first
+    int expansions = 0;                 // macro calls so far in this pass
 
     std::int64_t known_value(std::string_view text, std::int64_t low, std::int64_t high, const char* what)
     {
@@ -273,10 +356,14 @@ struct Driver {
         return v.number;
     }
 
-    void define(const std::string& name, std::int64_t value)
+    // Defines a label or an EQU name; `opens_scope` for an ordinary label on
+    // a line of code or data, which starts a new scope of local labels.
+    void define(const std::string& name, std::int64_t value, bool opens_scope = false)
     {
-        if (!pass.symbols.emplace(name, value).second)
+        if (!pass.symbols.emplace(symbol_key(pass, name), value).second)
             throw AsmError{"symbol '" + name + "' defined twice"};
+        if (opens_scope && !is_local_label(name))
+            pass.scope = name;
     }
 
     void data_bytes(std::string_view operand)
@@ -356,32 +443,32 @@ struct Driver {
         throw AsmError{"cannot open include file '" + name + "': " + reason};
     }
 
-    int include_depth = 0;
-    std::vector<std::string> including; // the identities of the files being read, outermost first
-    std::size_t* lines_left = nullptr;  // of max_lines_assembled, over all passes
-
     void directive(const std::string& op, const std::string& label, std::string_view rest)
     {
         const std::string_view operand = operand_field(rest, pass.operand_blanks);
         ListingLine& listed = *pass.listed;
-        if (op == "EQU") {
+        if (op == "EQU" || op == "SET") {
             if (label.empty())
-                throw AsmError{"EQU needs a label"};
+                throw AsmError{op + " needs a label"};
             const Value v = evaluate(operand, expression_context(pass));
             listed.value = v.number;
-            if (check_known(pass, v))
+            if (!check_known(pass, v))
+                return;
+            if (op == "SET")
+                pass.symbols[symbol_key(pass, label)] = v.number;
+            else
                 define(label, v.number);
             return;
         }
         if (!label.empty() && op != "ORG")
-            define(label, pass.pc);
-        listed.show_address = op != "SETDP" && op != "INCLUDE" && op != "END";
+            define(label, pass.pc, true);
+        listed.show_address = op == "FCB" || op == "FDB" || op == "FCC" || op == "RMB" || op == "FILL";
         if (op == "ORG") {
             pass.pc = static_cast<std::uint32_t>(known_value(operand, 0, 0xFFFF, "ORG"));
             listed.address = pass.pc;
             listed.show_address = true;
             if (!label.empty())
-                define(label, pass.pc);
+                define(label, pass.pc, true);
         } else if (op == "SETDP") {
             pass.dp = operand.empty() ? -1 : static_cast<int>(known_value(operand, -1, 255, "SETDP"));
             if (pass.dp >= 0)
@@ -411,6 +498,13 @@ struct Driver {
             if (check_known(pass, v) && (v.number < -128 || v.number > 255))
                 throw AsmError{"value " + hex(v.number) + " too large for 8 bits"};
             const std::int64_t n = known_value(parts[1], 0, 0x10000 - pass.pc, "FILL count");
+            // Past 64 KB of bytes in one pass some overlap and the error is
+            // reported: no need to go through them all again.
+            if (pass.emitted > 0x10000) {
+                report(pass, "overlaps bytes already assembled at " + hex(pass.pc));
+                pass.pc += static_cast<std::uint32_t>(n);
+                return;
+            }
             for (std::int64_t k = 0; k < n; ++k)
                 emit(pass, static_cast<std::uint8_t>(v.number));
         } else if (op == "INCLUDE") {
@@ -419,7 +513,200 @@ struct Driver {
             if (!operand.empty())
                 pass.out.start = static_cast<std::uint16_t>(known_value(operand, 0, 0xFFFF, "the start address"));
             pass.ended = true;
+        } else if (op == "OPT") {
+            // Listing options of other assemblers are accepted and ignored.
+            for (std::string_view word : split_operands(operand)) {
+                const std::string w = upper(word);
+                if (w == "LTR" || w == "NOLTR")
+                    pass.left_to_right = w == "LTR";
+                else if (w == "BLANKS" || w == "NOBLANKS")
+                    pass.operand_blanks = w == "BLANKS";
+            }
+        } else if (op == "ERR" || op == "WARNING") {
+            std::string_view text = trim(rest);
+            if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+                text = text.substr(1, text.size() - 2);
+            const std::string message = text.empty() ? op : std::string(text);
+            if (op == "ERR")
+                report(pass, message);
+            else
+                warn(pass, message);
+        } else if (op == "ENDM") {
+            throw AsmError{"ENDM without MACRO"};
         }
+        // Listing directives (NAM, TTL, PAGE, SPC...) only show in the listing.
+    }
+
+    bool assembling() const
+    {
+        return conditions.empty() || conditions.back().active;
+    }
+
+    // IF and its kin, ELSE, ENDIF/ENDC, on a line that is assembled.
+    void condition(const std::string& op, std::string_view operand)
+    {
+        if (op == "ELSE" || op == "ENDIF" || op == "ENDC") {
+            if (conditions.size() <= conditions_base)
+                throw AsmError{op + " without IF"};
+            if (op != "ELSE") {
+                conditions.pop_back();
+                return;
+            }
+            Condition& c = conditions.back();
+            if (c.in_else)
+                throw AsmError{"second ELSE for one IF"};
+            c.in_else = true;
+            c.active = !c.decided;
+            c.decided = true;
+            return;
+        }
+        if (!assembling()) {
+            conditions.push_back({false, true}); // skipped with all its branches
+            return;
+        }
+        bool holds = false;
+        if (op == "IFDEF" || op == "IFNDEF") {
+            const std::string name(trim(operand));
+            if (name.empty())
+                throw AsmError{op + " needs a symbol"};
+            const bool defined = pass.symbols.contains(symbol_key(pass, name)) || macros.contains(upper(name));
+            holds = defined == (op == "IFDEF");
+        } else {
+            const Value v = evaluate(operand, expression_context(pass));
+            const std::int64_t n = check_known(pass, v) ? v.number : 0;
+            holds = op == "IF" || op == "IFNE" ? n != 0
+                  : op == "IFEQ"               ? n == 0
+                  : op == "IFGT"               ? n > 0
+                  : op == "IFGE"               ? n >= 0
+                  : op == "IFLT"               ? n < 0
+                                               : n <= 0;
+        }
+        conditions.push_back({holds, holds});
+    }
+
+    // A line inside a branch that is not assembled: only the structure of
+    // conditions is followed.
+    void skipped(std::string_view text)
+    {
+        const Fields f = loose_fields(text);
+        if (is_condition(f.op) || f.op == "ELSE" || f.op == "ENDIF" || f.op == "ENDC")
+            condition(f.op, {});
+    }
+
+    // A line of a macro being defined.
+    void record(std::string_view text)
+    {
+        const Fields f = loose_fields(text);
+        if (f.op == "MACRO") {
+            ++record_depth;
+        } else if (f.op == "ENDM" && record_depth-- == 0) {
+            record_depth = 0;
+            macros.insert(std::move(*recording));
+            recording.reset();
+            return;
+        }
+        recording->second.lines.emplace_back(text);
+    }
+
+    void define_macro(const std::string& label, std::string_view operand)
+    {
+        if (label.empty())
+            throw AsmError{"MACRO needs a name in the label field"};
+        const std::string name = upper(label);
+        if (is_mnemonic(name) || is_directive(name))
+            throw AsmError{"macro name '" + label + "' is an instruction or directive"};
+        if (macros.contains(name))
+            throw AsmError{"macro '" + label + "' defined twice"};
+        Macro m;
+        m.file = pass.file;
+        m.line = pass.line;
+        if (!trim(operand).empty())
+            for (std::string_view param : split_operands(operand)) {
+                if (param.empty() || !symbol_start(param[0]) ||
+                    std::find_if_not(param.begin(), param.end(), symbol_char) != param.end())
+                    throw AsmError{"bad macro parameter '" + std::string(param) + "'"};
+                m.params.emplace_back(param);
+            }
+        recording.emplace(name, std::move(m));
+        record_depth = 0;
+    }
+
+    // One body line with \1..\9 (the arguments), \name (a named parameter),
+    // \0 (the number of arguments) and \@ (a number unique to the call)
+    // replaced.
+    static std::string substitute(std::string_view line, const Macro& m,
+                                  const std::vector<std::string_view>& args, int call)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+            if (c != '\\' || next == '\0') {
+                out += c;
+            } else if (next >= '1' && next <= '9') {
+                const std::size_t k = static_cast<std::size_t>(next - '1');
+                if (k < args.size())
+                    out += args[k];
+                ++i;
+            } else if (next == '0') {
+                out += std::to_string(args.size());
+                ++i;
+            } else if (next == '@') {
+                out += "_" + std::to_string(call);
+                ++i;
+            } else if (symbol_start(next)) {
+                std::size_t end = i + 1;
+                while (end < line.size() && symbol_char(line[end]))
+                    ++end;
+                const std::string_view name = line.substr(i + 1, end - i - 1);
+                const auto found = std::find(m.params.begin(), m.params.end(), name);
+                if (found == m.params.end()) {
+                    out += c;
+                    continue;
+                }
+                const std::size_t k = static_cast<std::size_t>(found - m.params.begin());
+                if (k < args.size())
+                    out += args[k];
+                i = end - 1;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    void expand(const std::string& name, const Macro& m, const std::string& label, std::string_view rest)
+    {
+        if (!label.empty())
+            define(label, pass.pc, true);
+        if (std::find(expanding.begin(), expanding.end(), name) != expanding.end())
+            throw AsmError{"macro '" + name + "' calls itself"};
+        if (expanding.size() >= max_macro_depth)
+            throw AsmError{"macros nested too deeply"};
+        const std::string_view operand = operand_field(rest, pass.operand_blanks);
+        std::vector<std::string_view> args;
+        if (!operand.empty())
+            args = split_operands(operand);
+        if (args.size() > std::max<std::size_t>(9, m.params.size()))
+            throw AsmError{"too many arguments for macro '" + name + "'"};
+        const int call = ++expansions;
+        std::vector<std::string> body;
+        body.reserve(m.lines.size());
+        for (const std::string& line : m.lines)
+            body.push_back(substitute(line, m, args, call));
+
+        // The body's local labels belong to this call alone.
+        const std::string file = pass.file, scope = pass.scope, context = pass.context;
+        const int line = pass.line;
+        pass.context = " (in macro " + name + " called at " + file + ":" + std::to_string(line) + ")" + context;
+        pass.scope = name + "#" + std::to_string(call);
+        expanding.push_back(name);
+        run(m.file, body, m.line + 1);
+        expanding.pop_back();
+        pass.file = file;
+        pass.line = line;
+        pass.scope = scope;
+        pass.context = context;
     }
 
     void line(std::string_view text)
@@ -430,7 +717,12 @@ struct Driver {
         pass.listed = &pass.out.listing[index];
         pass.overflow_reported = false;
         try {
-            statement(text);
+            if (recording)
+                record(text);
+            else if (!assembling())
+                skipped(text);
+            else
+                statement(text);
         } catch (const AsmError& error) {
             report(pass, error.message);
         }
@@ -442,25 +734,60 @@ struct Driver {
         const Fields f = fields(s);
         if (f.op.empty()) {
             if (!f.label.empty())
-                define(f.label, pass.pc);
+                define(f.label, pass.pc, true);
+            return;
+        }
+        if (f.op == "MACRO") {
+            define_macro(f.label, operand_field(f.rest, pass.operand_blanks));
+            return;
+        }
+        if (is_condition(f.op) || f.op == "ELSE" || f.op == "ENDIF" || f.op == "ENDC") {
+            if (!f.label.empty())
+                define(f.label, pass.pc, true);
+            condition(f.op, operand_field(f.rest, pass.operand_blanks));
             return;
         }
         if (is_directive(f.op)) {
             directive(f.op, f.label, f.rest);
             return;
         }
+        if (const auto found = macros.find(f.op); found != macros.end()) {
+            expand(found->first, found->second, f.label, f.rest);
+            return;
+        }
         if (!f.label.empty())
-            define(f.label, pass.pc);
+            define(f.label, pass.pc, true);
         pass.listed->show_address = true;
         if (!assemble_instruction(pass, f.op, operand_field(f.rest, pass.operand_blanks)))
             throw AsmError{"unknown mnemonic '" + f.op + "'"};
     }
 
-    void run(const std::string& file, const std::vector<std::string>& lines)
+    // Assembles `lines` of `file`, the first being line `first` there.
+    void run(const std::string& file, const std::vector<std::string>& lines, int first = 1)
+    {
+        const std::size_t base = conditions_base;
+        conditions_base = conditions.size();
+        read_lines(file, lines, first);
+        // IF and MACRO end in the file or macro they start in.
+        if (!pass.ended) {
+            if (recording && recording->second.file == file) {
+                pass.line = recording->second.line;
+                report(pass, "MACRO without ENDM");
+                recording.reset();
+            }
+            if (conditions.size() > conditions_base) {
+                report(pass, "IF without ENDIF");
+                conditions.resize(conditions_base);
+            }
+        }
+        conditions_base = base;
+    }
+
+    void read_lines(const std::string& file, const std::vector<std::string>& lines, int first)
     {
         pass.file = file;
         for (std::size_t k = 0; k < lines.size() && !pass.ended; ++k) {
-            pass.line = static_cast<int>(k) + 1;
+            pass.line = static_cast<int>(k) + first;
             if (*lines_left == 0) {
                 report(pass, "more than " + std::to_string(max_lines_assembled) +
                                  " lines assembled: INCLUDEs or macros expand without end");
@@ -504,10 +831,11 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         pass = std::make_unique<Pass>();
         pass->options = &options;
         pass->operand_blanks = options.operand_blanks;
+        pass->left_to_right = options.left_to_right;
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
-        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left};
+        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left, {}, {}, 0, {}, 0, {}, 0};
         driver.run(file, *lines);
         if (pass->stopped)
             break;
@@ -568,14 +896,24 @@ std::vector<std::string_view> split_operands(std::string_view operand)
 ExpressionContext expression_context(Pass& pass)
 {
     return {[&pass](std::string_view name) -> Value {
-                const std::string key(name);
+                const std::string key = symbol_key(pass, name);
                 if (auto found = pass.symbols.find(key); found != pass.symbols.end())
                     return number_value(found->second);
                 if (auto found = pass.previous->find(key); found != pass.previous->end())
                     return number_value(found->second);
-                return {0, false, key};
+                return {0, false, std::string(name)};
             },
-            pass.listed ? pass.listed->address : pass.pc};
+            pass.listed ? pass.listed->address : pass.pc, pass.left_to_right};
+}
+
+std::string symbol_key(const Pass& pass, std::string_view name)
+{
+    if (!is_local_label(name))
+        return std::string(name);
+    std::string key = pass.scope;
+    key += ':';
+    key += name;
+    return key;
 }
 
 void report(Pass& pass, const std::string& message)
@@ -584,7 +922,7 @@ void report(Pass& pass, const std::string& message)
         ++pass.out.more_errors;
         return;
     }
-    pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": " + message);
+    pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": " + message + pass.context);
 }
 
 void warn(Pass& pass, const std::string& message)
@@ -593,7 +931,8 @@ void warn(Pass& pass, const std::string& message)
         ++pass.out.more_warnings;
         return;
     }
-    pass.out.warnings.push_back(pass.file + ":" + std::to_string(pass.line) + ": warning: " + message);
+    pass.out.warnings.push_back(pass.file + ":" + std::to_string(pass.line) + ": warning: " + message +
+                                pass.context);
 }
 
 bool check_known(Pass& pass, const Value& value)
@@ -616,6 +955,7 @@ void emit(Pass& pass, std::uint8_t byte)
             report(pass, "overlaps bytes already assembled at " + hex(pass.pc));
         pass.overflow_reported = true;
     }
+    ++pass.emitted;
     pass.out.used[pass.pc] = true;
     pass.out.bytes[pass.pc] = byte;
     if (pass.listed)

@@ -59,6 +59,8 @@ struct AssembleOptions {
     // for sources written that way; by default the first blank ends the
     // operand and the rest of the line is comment.
     bool operand_blanks = false;
+    // Every binary operator at one level, evaluated left to right (OPT LTR).
+    bool left_to_right = false;
 };
 
 Assembly assemble_file(const std::string& path, const AssembleOptions& options = {});

@@ -13,6 +13,12 @@ bool symbol_char(char c)
     return symbol_start(c) || std::isdigit(static_cast<unsigned char>(c));
 }
 
+bool is_local_label(std::string_view name)
+{
+    return !name.empty() && (name[0] == '@' || name[0] == '.' ||
+                             (std::isdigit(static_cast<unsigned char>(name[0])) && name.back() == '$'));
+}
+
 std::string upper(std::string_view text)
 {
     std::string s(text);
@@ -105,6 +111,15 @@ struct Parser {
         return number_value(wrap(n));
     }
 
+    // The symbol whose name starts at text[start] (a local label's '@'
+    // included) and runs on from pos.
+    Value symbol(std::size_t start)
+    {
+        while (symbol_char(peek()))
+            ++pos;
+        return context.lookup(text.substr(start, pos - start));
+    }
+
     Value primary()
     {
         skip_spaces();
@@ -113,7 +128,7 @@ struct Parser {
         if (c == '(') {
             ++pos;
             const Nested nested(*this);
-            Value v = bitwise_or();
+            Value v = expression();
             if (!take(")"))
                 throw AsmError{"missing )"};
             return v;
@@ -126,6 +141,8 @@ struct Parser {
             ++pos;
             return number(2, digits);
         }
+        if (c == '@' && symbol_start(peek(1)))
+            return symbol(pos++);
         if (c == '@') {
             ++pos;
             return number(8, digits);
@@ -134,8 +151,17 @@ struct Parser {
             pos += 2;
             return number(16, digits);
         }
-        if (std::isdigit(static_cast<unsigned char>(c)))
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            std::size_t end = pos;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            if (end < text.size() && text[end] == '$') { // a local label, 1$
+                const std::size_t start = pos;
+                pos = end + 1;
+                return context.lookup(text.substr(start, pos - start));
+            }
             return number(10, digits);
+        }
         if (c == '\'') {
             // 'c' or, in the Motorola way, 'c alone
             if (pos + 1 >= text.size())
@@ -150,12 +176,8 @@ struct Parser {
             ++pos;
             return number_value(context.location);
         }
-        if (symbol_start(c)) {
-            const std::size_t start = pos;
-            while (symbol_char(peek()))
-                ++pos;
-            return context.lookup(text.substr(start, pos - start));
-        }
+        if (symbol_start(c))
+            return symbol(pos);
         if (c == '\0')
             throw AsmError{"missing operand"};
         throw AsmError{"bad expression at '" + std::string(text.substr(pos)) + "'"};
@@ -179,89 +201,89 @@ struct Parser {
         return primary();
     }
 
-    Value multiplicative()
+    // The binary operator at pos, consumed, as one letter: * / % + - & ^ |,
+    // L and R for the shifts; 0 (nothing consumed) when there is none.
+    char take_operator()
+    {
+        skip_spaces();
+        const char c = peek();
+        if (c == '*' || c == '/' || c == '%' || c == '+' || c == '-' || c == '&' || c == '^' || c == '|') {
+            ++pos;
+            return c;
+        }
+        const char next = peek(1);
+        if ((c == '<' && next == '<') || (c == '>' && next == '>') || (c == '!' && (next == '<' || next == '>'))) {
+            pos += 2;
+            return next == '<' ? 'L' : 'R';
+        }
+        if (c == '!' && (next == '.' || next == '+' || next == 'X' || next == 'x')) {
+            pos += 2;
+            return next == '.' ? '&' : next == '+' ? '|' : '^';
+        }
+        return 0;
+    }
+
+    static int level(char op)
+    {
+        switch (op) {
+        case '*': case '/': case '%': return 5;
+        case '+': case '-': return 4;
+        case 'L': case 'R': return 3;
+        case '&': return 2;
+        case '^': return 1;
+        default: return 0; // |
+        }
+    }
+
+    static Value apply(char op, const Value& a, const Value& b)
+    {
+        std::int64_t n = 0;
+        switch (op) {
+        case '*': n = a.number * b.number; break;
+        case '/':
+        case '%':
+            if (b.known && b.number == 0 && a.known)
+                throw AsmError{"division by zero"};
+            n = !b.known || b.number == 0 ? 0 : op == '/' ? a.number / b.number : a.number % b.number;
+            break;
+        case '+': n = a.number + b.number; break;
+        case '-': n = a.number - b.number; break;
+        case 'L':
+        case 'R':
+            if (b.number >= 0 && b.number < 32)
+                n = op == 'L' ? a.number << b.number
+                              : static_cast<std::int64_t>(static_cast<std::uint32_t>(a.number) >> b.number);
+            break;
+        case '&': n = a.number & b.number; break;
+        case '^': n = a.number ^ b.number; break;
+        default: n = a.number | b.number; break;
+        }
+        return combine(a, b, wrap(n));
+    }
+
+    // Operators of `min_level` and above, by precedence; or, left to right,
+    // every operator at one level.
+    Value binary(int min_level)
     {
         Value a = unary();
         while (true) {
-            skip_spaces();
-            const char op = peek();
-            if (op != '*' && op != '/' && op != '%')
+            const std::size_t before = pos;
+            const char op = take_operator();
+            if (!op)
                 return a;
-            ++pos;
-            const Value b = unary();
-            if ((op == '/' || op == '%') && b.known && b.number == 0) {
-                if (a.known)
-                    throw AsmError{"division by zero"};
-                a = combine(a, b, 0);
-                continue;
+            const int at = context.left_to_right ? 0 : level(op);
+            if (at < min_level) {
+                pos = before;
+                return a;
             }
-            const std::int64_t n = !b.known || b.number == 0 ? 0
-                                   : op == '*'               ? a.number * b.number
-                                   : op == '/'               ? a.number / b.number
-                                                             : a.number % b.number;
-            a = combine(a, b, wrap(n));
+            const Value b = context.left_to_right ? unary() : binary(at + 1);
+            a = apply(op, a, b);
         }
     }
 
-    Value additive()
+    Value expression()
     {
-        Value a = multiplicative();
-        while (true) {
-            skip_spaces();
-            const char op = peek();
-            if (op != '+' && op != '-')
-                return a;
-            ++pos;
-            const Value b = multiplicative();
-            a = combine(a, b, wrap(op == '+' ? a.number + b.number : a.number - b.number));
-        }
-    }
-
-    Value shift()
-    {
-        Value a = additive();
-        while (true) {
-            const bool left = take("<<");
-            if (!left && !take(">>"))
-                return a;
-            const Value b = additive();
-            const std::int64_t count = b.number;
-            std::int64_t n = 0;
-            if (count >= 0 && count < 32)
-                n = left ? a.number << count
-                         : static_cast<std::int64_t>(static_cast<std::uint32_t>(a.number) >> count);
-            a = combine(a, b, wrap(n));
-        }
-    }
-
-    Value bitwise_and()
-    {
-        Value a = shift();
-        while (take("&")) {
-            const Value b = shift();
-            a = combine(a, b, a.number & b.number);
-        }
-        return a;
-    }
-
-    Value bitwise_xor()
-    {
-        Value a = bitwise_and();
-        while (take("^")) {
-            const Value b = bitwise_and();
-            a = combine(a, b, a.number ^ b.number);
-        }
-        return a;
-    }
-
-    Value bitwise_or()
-    {
-        Value a = bitwise_xor();
-        while (take("|")) {
-            const Value b = bitwise_xor();
-            a = combine(a, b, a.number | b.number);
-        }
-        return a;
+        return binary(0);
     }
 };
 
@@ -270,7 +292,7 @@ struct Parser {
 Value parse_expression(std::string_view text, std::size_t& pos, const ExpressionContext& context)
 {
     Parser parser{text, pos, context};
-    return parser.bitwise_or();
+    return parser.expression();
 }
 
 Value evaluate(std::string_view text, const ExpressionContext& context)

@@ -2,7 +2,10 @@
 // Expressions of mo6asm: 32-bit integer arithmetic with the operators of C
 // (unary - + ~, then * / %, + -, << >>, &, ^, |), parentheses, numbers in
 // decimal, $hex, 0xhex, %binary, @octal, 'c' characters, symbols and * for
-// the address of the current line.
+// the address of the current line. The Motorola spellings !< !> (shifts),
+// !. (and), !+ (or) and !X (exclusive or) stand at the level of their C
+// twins. Sources written for assemblers without precedence evaluate every
+// binary operator left to right instead (ExpressionContext::left_to_right).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +38,7 @@ using SymbolLookup = std::function<Value(std::string_view name)>;
 struct ExpressionContext {
     SymbolLookup lookup;
     std::uint32_t location; // the value of *
+    bool left_to_right = false;
 };
 
 // Parses the expression that starts at text[pos], leaving pos after it
@@ -43,6 +47,8 @@ Value parse_expression(std::string_view text, std::size_t& pos, const Expression
 // The whole of `text` must be one expression.
 Value evaluate(std::string_view text, const ExpressionContext& context);
 
+// Local labels: @name, .name and 1$ (digits and a dollar).
+bool is_local_label(std::string_view name);
 bool symbol_start(char c);
 bool symbol_char(char c);
 std::string upper(std::string_view text);

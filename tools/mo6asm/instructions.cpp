@@ -22,6 +22,35 @@ constexpr std::pair<const char*, const char*> aliases[] = {
     {"LSL", "ASL"}, {"LSLA", "ASLA"}, {"LSLB", "ASLB"},
 };
 
+// The 6800 instructions that one 6809 instruction replaces, as the 6809's
+// data sheet lists them (those needing two, such as ABA or TAB, are left
+// out), and the 6800's accumulator-suffixed spellings. A fixed operand
+// makes the alias inherent: whatever follows it is comment.
+struct Alias6800 {
+    const char* name;
+    const char* mnemonic;
+    const char* operand; // nullptr: the source's own operand
+};
+constexpr Alias6800 aliases_6800[] = {
+    {"CLC", "ANDCC", "#$FE"}, {"CLI", "ANDCC", "#$EF"}, {"CLV", "ANDCC", "#$FD"},
+    {"SEC", "ORCC", "#$01"},  {"SEI", "ORCC", "#$10"},  {"SEV", "ORCC", "#$02"},
+    {"DES", "LEAS", "-1,S"},  {"DEX", "LEAX", "-1,X"},  {"INS", "LEAS", "1,S"},
+    {"INX", "LEAX", "1,X"},   {"PSHA", "PSHS", "A"},    {"PSHB", "PSHS", "B"},
+    {"PULA", "PULS", "A"},    {"PULB", "PULS", "B"},    {"TAP", "TFR", "A,CC"},
+    {"TPA", "TFR", "CC,A"},   {"TSX", "TFR", "S,X"},    {"TXS", "TFR", "X,S"},
+    {"WAI", "CWAI", "#$FF"},  {"CPX", "CMPX", nullptr}, {"LDAA", "LDA", nullptr},
+    {"LDAB", "LDB", nullptr}, {"STAA", "STA", nullptr}, {"STAB", "STB", nullptr},
+    {"ORAA", "ORA", nullptr}, {"ORAB", "ORB", nullptr},
+};
+
+const Alias6800* alias_6800(const std::string& mnemonic)
+{
+    for (const Alias6800& alias : aliases_6800)
+        if (mnemonic == alias.name)
+            return &alias;
+    return nullptr;
+}
+
 const std::unordered_map<std::string, Forms>& mnemonic_forms()
 {
     static const std::unordered_map<std::string, Forms> table = [] {
@@ -329,7 +358,7 @@ bool indexed_syntax(std::string_view operand)
 
 bool is_mnemonic(const std::string& mnemonic)
 {
-    return mnemonic_forms().contains(mnemonic);
+    return mnemonic_forms().contains(mnemonic) || alias_6800(mnemonic);
 }
 
 namespace {
@@ -410,9 +439,17 @@ Encoding encode_address(Pass& pass, const Forms& forms, const std::string& mnemo
 bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand)
 {
     const auto& table = mnemonic_forms();
-    const auto found = table.find(mnemonic);
-    if (found == table.end())
-        return false;
+    auto found = table.find(mnemonic);
+    if (found == table.end()) {
+        const Alias6800* alias = alias_6800(mnemonic);
+        if (!alias)
+            return false;
+        found = table.find(alias->mnemonic);
+        if (found == table.end())
+            return false;
+        if (alias->operand)
+            operand = alias->operand;
+    }
     const Forms& forms = found->second;
     if (pass.lengths->size() <= pass.statement)
         pass.lengths->resize(pass.statement + 1, 0);
@@ -428,7 +465,7 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         e.put(register_pair(pass, operand));
     } else if (forms['R']) {
         e = opcode_bytes(*forms['R']);
-        e.put(register_list(pass, operand, mnemonic.back() == 'S'));
+        e.put(register_list(pass, operand, found->first.back() == 'S'));
     } else if (forms['o'] || forms['O']) {
         e = encode_branch(pass, forms, operand);
     } else if (!operand.empty() && operand[0] == '#') {

@@ -257,7 +257,7 @@ int main(int argc, char** argv)
             if (!value(v) || v.empty())
                 return fail_usage(a + " needs a file name");
             for (const Output& other : outputs)
-                if (other.path == v)
+                if (other.path == v && v != "-")
                     return fail_usage(v + " is given for two outputs");
             outputs.push_back({format, v, {}, {}, {}, nullptr});
         } else if (a == "--base" || a == "--size" || a == "--fill") {
@@ -273,6 +273,8 @@ int main(int argc, char** argv)
                 output_options.fill = static_cast<std::uint8_t>(n);
         } else if (a == "--operand-blanks") {
             options.operand_blanks = true;
+        } else if (a == "--left-to-right") {
+            options.left_to_right = true;
         } else if (a == "-I") {
             if (!value(v))
                 return fail_usage("-I needs a directory");

@@ -7,6 +7,7 @@ namespace {
 const OutputFormat formats[] = {
     {"--bin", "raw binary image of --base/--size, gaps filled with --fill", write_binary},
     {"--s19", "Motorola S-records (S1 data records, S9 with END's address)", write_srecords},
+    {"--hex", "Intel HEX (00 data records, the 01 end record carries END's address)", write_intel_hex},
     {"--list", "listing: address, bytes and source line, then the symbols", write_listing},
     {"--k7", "tape image for the free firmware's LOAD (program in $2400..$9FFF)", write_k7},
     {"--m5", "cartridge image of $B000..$CFFF (8192 bytes, gaps filled with --fill)", write_m5},
@@ -82,6 +83,35 @@ bool write_srecords(const Assembly& assembly, const OutputOptions&, std::string&
             data += srecord('1', static_cast<std::uint16_t>(a), &assembly.bytes[a], n);
         }
     data += srecord('9', assembly.start.value_or(0), nullptr, 0);
+    return true;
+}
+
+std::string intel_hex_record(std::uint8_t type, std::uint16_t address, const std::uint8_t* bytes, std::size_t length)
+{
+    unsigned sum = static_cast<unsigned>(length) + (address >> 8) + (address & 0xFF) + type;
+    std::string line(1, ':');
+    line += hex_text("%02X", static_cast<unsigned>(length));
+    line += hex_text("%04X", address);
+    line += hex_text("%02X", type);
+    for (std::size_t k = 0; k < length; ++k) {
+        line += hex_text("%02X", bytes[k]);
+        sum += bytes[k];
+    }
+    return line + hex_text("%02X", -sum & 0xFF) + "\n";
+}
+
+// The 8-bit form of the format: 16-bit addresses need no segment records,
+// and the end record's address field, zero without END's operand, gives
+// the start as loaders of 8-bit systems read it.
+bool write_intel_hex(const Assembly& assembly, const OutputOptions&, std::string& data, std::string&)
+{
+    data.clear();
+    for (const AddressRange& r : assembly.ranges)
+        for (std::uint32_t a = r.begin; a < r.end; a += 16) {
+            const std::uint32_t n = std::min<std::uint32_t>(16, r.end - a);
+            data += intel_hex_record(0x00, static_cast<std::uint16_t>(a), &assembly.bytes[a], n);
+        }
+    data += intel_hex_record(0x01, assembly.start.value_or(0), nullptr, 0);
     return true;
 }
 

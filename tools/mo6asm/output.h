@@ -43,11 +43,15 @@ bool image_window(const Assembly& assembly, const OutputOptions& options, std::u
 
 bool write_binary(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_srecords(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
+bool write_intel_hex(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_listing(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 // media_writers.cpp
 bool write_k7(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_m5(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 
+// One Intel HEX record: type, address, data; the count and checksum are
+// computed.
+std::string intel_hex_record(std::uint8_t type, std::uint16_t address, const std::uint8_t* data, std::size_t length);
 // One Motorola S-record: type digit, address (2 bytes), data; the count and
 // checksum are computed.
 std::string srecord(char type, std::uint16_t address, const std::uint8_t* data, std::size_t length);

@@ -13,6 +13,9 @@ struct Pass {
     const AssembleOptions* options = nullptr;
     std::uint32_t pc = 0;
     bool operand_blanks = false; // blanks may stand inside operands (next to operators, commas)
+    bool left_to_right = false;  // binary operators without precedence
+    std::string scope;           // the ordinary label local labels belong to
+    std::string context;         // " (in macro M called at file:line)" inside a macro
     int dp = 0; // the page SETDP promised, or -1: no direct addressing picked by itself
     std::map<std::string, std::int64_t> symbols;         // defined so far in this pass
     const std::map<std::string, std::int64_t>* previous; // the whole previous pass
@@ -21,6 +24,7 @@ struct Pass {
     bool grew = false;          // an instruction became longer than in earlier passes
     bool ended = false;         // END was met
     bool stopped = false;       // the assembly gave up: no further pass
+    std::size_t emitted = 0;    // bytes assembled in this pass
     Assembly out;
 
     // The line being assembled.
@@ -39,6 +43,9 @@ constexpr bool fits_word(std::int64_t v)
 }
 
 ExpressionContext expression_context(Pass& pass);
+// The key of a symbol in the tables: local labels (@x .x 1$) are kept as
+// "scope:name".
+std::string symbol_key(const Pass& pass, std::string_view name);
 // Records "file:line: message" for the current line.
 void report(Pass& pass, const std::string& message);
 // Records "file:line: warning: message"; warnings do not fail the assembly.
