@@ -239,6 +239,24 @@ TEST(Mo6asm, SRecordsCarryCountsChecksumsAndTheStart)
     EXPECT_NE(text.find("S113F00011111111111111111111111111111111EC\n"), std::string::npos) << text;
 }
 
+TEST(Mo6asm, IntelHexCarriesChecksumsAndTheStart)
+{
+    // 03+10+00+00+01+02+03 = 19, whose two's complement is E7.
+    static const std::uint8_t data[] = {1, 2, 3};
+    EXPECT_EQ(intel_hex_record(0x00, 0x1000, data, 3), ":03100000010203E7\n");
+    const Assembly a = assemble_source(" ORG $F000\nstart FILL $11,20\n ORG $1000\n FCB 1,2,3\n END start\n");
+    ASSERT_TRUE(a.ok());
+    std::string text, error;
+    ASSERT_TRUE(write_intel_hex(a, {}, text, error));
+    EXPECT_EQ(text, ":03100000010203E7\n"
+                    ":10F0000011111111111111111111111111111111F0\n"
+                    ":04F0100011111111B8\n"
+                    ":00F000010F\n");
+    const Assembly no_start = assemble_source(" ORG $10\n NOP\n");
+    ASSERT_TRUE(write_intel_hex(no_start, {}, text, error));
+    EXPECT_EQ(text, ":0100100012DD\n:00000001FF\n");
+}
+
 TEST(Mo6asm, BinaryImageWindow)
 {
     const Assembly a = assemble_source(" ORG $F000\n FCB 1\n ORG $F003\n FCB 2\n");

@@ -65,3 +65,19 @@ TEST(Mo6asmHostile, OnlyTheFirstMessagesAreKept)
     ASSERT_EQ(a.warnings.size(), max_kept_messages);
     EXPECT_EQ(a.more_warnings, 5000 - max_kept_messages);
 }
+
+TEST(Mo6asmHostile, MacrosThatMultiplyStopAtTheLineBudget)
+{
+    // m9 expands m8 ten times, and so on down: 10^9 lines if followed.
+    std::string source = "m0 MACRO\n NOP\n ENDM\n";
+    for (int k = 1; k < 10; ++k) {
+        source.append("m").append(std::to_string(k)).append(" MACRO\n");
+        for (int copy = 0; copy < 10; ++copy)
+            source.append(" m").append(std::to_string(k - 1)).append("\n");
+        source.append(" ENDM\n");
+    }
+    const Assembly a = assemble_source(source + " m9\n", "t.asm");
+    ASSERT_FALSE(a.ok());
+    EXPECT_NE(a.errors.back().find("lines assembled: INCLUDEs or macros expand without end"), std::string::npos)
+        << a.errors.back();
+}

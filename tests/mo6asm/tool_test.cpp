@@ -105,7 +105,8 @@ TEST(Mo6asmTool, HelpDocumentsEveryOutput)
 {
     const ToolRun run = run_tool("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--bin", "--s19", "--list", "--base", "--size", "--fill", "INCLUDE", "SETDP", "PCR"})
+    for (const char* word : {"--bin", "--s19", "--hex", "--list", "--base", "--size", "--fill", "--operand-blanks",
+                             "--left-to-right", "INCLUDE", "SETDP", "PCR", "MACRO", "IFDEF", "@name", "precedence"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
@@ -199,4 +200,17 @@ TEST(Mo6asmTool, SourcesThatAreNotRegularFilesAreRefused)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, dir + "/p.asm:2: cannot open include file 'fifo': not a regular file\n" + dir +
                            "/p.asm:3: cannot open include file '" + dir + "': Is a directory\n");
+}
+
+TEST(Mo6asmTool, ReadingOptionsReachTheAssembler)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/p.asm", std::string(" ORG $1000\n FCB 1 + 2*3\n"));
+    ToolRun run = run_tool(dir + "/p.asm --bin -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(1, 1)); // "+ 2*3" is comment
+    run = run_tool(dir + "/p.asm --operand-blanks --bin -");
+    EXPECT_EQ(run.out, std::string(1, 7));
+    run = run_tool(dir + "/p.asm --operand-blanks --left-to-right --hex -");
+    EXPECT_EQ(run.out, ":0110000009E6\n:00000001FF\n");
 }

@@ -17,7 +17,8 @@ add_executable(mo6asm_tests ${MO6ASM_TEST_SOURCES} unit/support.cpp)
 target_include_directories(mo6asm_tests PRIVATE unit)
 target_link_libraries(mo6asm_tests PRIVATE mo6asm_lib mo6core GTest::gtest GTest::gtest_main)
 target_compile_definitions(mo6asm_tests PRIVATE MO6_BINARY_DIR="${CMAKE_BINARY_DIR}"
-  MO6ASM_FIXTURE_DIR="${MO6ASM_FIXTURE_DIR}" MO6ASM_TOOL="$<TARGET_FILE:mo6asm>")
+  MO6ASM_FIXTURE_DIR="${MO6ASM_FIXTURE_DIR}" MO6ASM_TOOL="$<TARGET_FILE:mo6asm>"
+  MO6ASM_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/mo6asm")
 add_dependencies(mo6asm_tests mo6asm_fixture mo6asm)
 add_test(NAME mo6asm COMMAND mo6asm_tests)
 

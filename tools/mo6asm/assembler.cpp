@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "pass.h"
@@ -25,7 +26,7 @@ constexpr off_t max_source_bytes = 16 << 20;
 // macro every time it is assembled: far more than any real program needs,
 // and few enough that a source which expands without end stops within a
 // second.
-constexpr std::size_t max_lines_assembled = 500000;
+constexpr std::size_t max_lines_assembled = 300000;
 constexpr int max_passes = 64; // each pass resolves one more link of an EQU chain
 
 // Source files read once for all passes; a file that cannot be read maps
@@ -187,35 +188,30 @@ std::string_view operand_field(std::string_view rest, bool blanks)
     return rest.substr(0, end);
 }
 
-// Directives whose operand is free text, for the listing only.
-bool is_listing_directive(const std::string& op)
+bool listed_in(std::string_view op, std::span<const std::string_view> names)
 {
-    static const char* const names[] = {"NAM", "NAME", "TTL", "STTL", "PAGE", "PAG", "SPC", "LIST",
-                                        "NOLIST", "NOL", "LLEN", "EJECT"};
-    for (const char* name : names)
-        if (op == name)
-            return true;
-    return false;
+    return std::find(names.begin(), names.end(), op) != names.end();
 }
 
-bool is_condition(const std::string& op)
+// Directives whose operand is free text, for the listing only.
+constexpr std::string_view listing_directives[] = {"NAM", "NAME", "TTL", "STTL", "PAGE", "PAG", "SPC",
+                                                   "LIST", "NOLIST", "NOL", "LLEN", "EJECT"};
+// IF and its kin, and the lines that close or turn their branches.
+constexpr std::string_view condition_directives[] = {"IF", "IFNE", "IFEQ", "IFGT", "IFGE", "IFLT", "IFLE",
+                                                     "IFDEF", "IFNDEF", "ELSE", "ENDIF", "ENDC"};
+constexpr std::string_view other_directives[] = {"ORG", "EQU", "SET", "SETDP", "FCB", "FDB", "FCC", "RMB",
+                                                 "FILL", "INCLUDE", "END", "OPT", "MACRO", "ENDM", "ERR",
+                                                 "WARNING"};
+
+bool is_condition_line(const std::string& op)
 {
-    static const char* const names[] = {"IF", "IFNE", "IFEQ", "IFGT", "IFGE", "IFLT", "IFLE", "IFDEF", "IFNDEF"};
-    for (const char* name : names)
-        if (op == name)
-            return true;
-    return false;
+    return !op.empty() && (op[0] == 'I' || op[0] == 'E') && listed_in(op, condition_directives);
 }
 
 bool is_directive(const std::string& op)
 {
-    static const char* const names[] = {"ORG", "EQU", "SET", "SETDP", "FCB", "FDB", "FCC", "RMB",
-                                        "FILL", "INCLUDE", "END", "OPT", "MACRO", "ENDM", "ELSE",
-                                        "ENDIF", "ENDC", "ERR", "WARNING"};
-    for (const char* name : names)
-        if (op == name)
-            return true;
-    return is_listing_directive(op) || is_condition(op);
+    return listed_in(op, other_directives) || listed_in(op, listing_directives) ||
+           listed_in(op, condition_directives);
 }
 
 // The fields of a source line: [label[:]] [operation [operand and comment]].
@@ -589,7 +585,7 @@ struct Driver {
     void skipped(std::string_view text)
     {
         const Fields f = loose_fields(text);
-        if (is_condition(f.op) || f.op == "ELSE" || f.op == "ENDIF" || f.op == "ENDC")
+        if (is_condition_line(f.op))
             condition(f.op, {});
     }
 
@@ -741,7 +737,7 @@ struct Driver {
             define_macro(f.label, operand_field(f.rest, pass.operand_blanks));
             return;
         }
-        if (is_condition(f.op) || f.op == "ELSE" || f.op == "ENDIF" || f.op == "ENDC") {
+        if (is_condition_line(f.op)) {
             if (!f.label.empty())
                 define(f.label, pass.pc, true);
             condition(f.op, operand_field(f.rest, pass.operand_blanks));
@@ -789,8 +785,10 @@ struct Driver {
         for (std::size_t k = 0; k < lines.size() && !pass.ended; ++k) {
             pass.line = static_cast<int>(k) + first;
             if (*lines_left == 0) {
-                report(pass, "more than " + std::to_string(max_lines_assembled) +
-                                 " lines assembled: INCLUDEs or macros expand without end");
+                // Kept past the limit of messages: it says why the rest is missing.
+                pass.out.errors.push_back(pass.file + ":" + std::to_string(pass.line) + ": more than " +
+                                          std::to_string(max_lines_assembled) +
+                                          " lines assembled: INCLUDEs or macros expand without end");
                 pass.ended = pass.stopped = true;
                 return;
             }
