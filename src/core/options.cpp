@@ -186,6 +186,17 @@ static const Flag flags[] = {
      [](const char* v) { return take_path(options.save_state, v); }},
     {"keys", "SCRIPT", "scripted key presses and releases (see README)",
      [](const char* v) { return take_path(options.keys, v); }},
+    {"type", "TEXT", "type TEXT once the machine reads its keyboard (\\n: Enter)",
+     [](const char* v) {
+         if (!*v)
+             return "some text";
+         options.type_text = v;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"type-file", "FILE", "type the lines of FILE the same way",
+     [](const char* v) { return take_path(options.type_file, v); }},
+    {"console-log", "FILE", "headless: write each debugger screen to FILE as text",
+     [](const char* v) { return take_path(options.console_log, v); }},
     {"wav", "FILE", "write the mixed sound stream to FILE",
      [](const char* v) { return take_path(options.wav, v); }},
     {"bench", nullptr, "headless, pacing off; prints frames/s and MHz at exit",

@@ -20,6 +20,9 @@ struct Options {
     bool screen_checksum = false; // prints a checksum of the screen's palette indexes at exit
     std::string tape, cart;    // inserted at start
     std::string keys;          // scripted host key events
+    std::string type_text;     // typed into the machine once it reads its keyboard
+    std::string type_file;     // the same from a file, after type_text
+    std::string console_log;   // headless: each debugger screen shown, as text
     std::string wav;           // mixed sound stream
     std::string dump_ram;      // eight RAM banks at exit
     std::string load_state;    // snapshot (.m6s) restored at start

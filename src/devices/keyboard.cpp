@@ -14,6 +14,7 @@
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "platform/host.h"
+#include "platform/key_script.h"
 
 KeyboardState keyboard{};
 
@@ -175,6 +176,7 @@ static std::uint8_t lookup_in_lines(std::uint8_t value)
 
 std::uint8_t key_lookup(std::uint8_t value)
 {
+    keyboard_scanned = true;
     refresh_lines(host.input_changes());
     return lookup_in_lines(value);
 }

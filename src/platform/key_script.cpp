@@ -133,6 +133,10 @@ static bool key_for_char(char ch, std::uint8_t& code, bool& shift)
         code = 0x39;
         return true;
     }
+    if (ch == '\n') {  // only typed text holds line ends
+        code = 0x1C;
+        return true;
+    }
     for (int i = 0; plain[i]; ++i) {
         // Letters go without Shift whatever their case: the machine's own
         // caps mode decides.
@@ -240,6 +244,33 @@ static bool console_keys(const std::string& text, std::vector<int>& keys)
     return true;
 }
 
+// The presses and releases that type text from frame on: each key 3 frames
+// down and 3 up, Shift around the characters that need it.
+static bool type_events(const std::string& text, long frame, std::vector<ScriptEvent>& out, std::string& what)
+{
+    long f = frame;
+    for (char c : text) {
+        std::uint8_t code = 0;
+        bool shift = false;
+        if (!key_for_char(c, code, shift)) {
+            what = "cannot type '" + shown(std::string(1, c)) + "'";
+            return false;
+        }
+        if (shift)
+            out.push_back({f, ScriptAction::press, 0x2A});
+        out.push_back({f, ScriptAction::press, code});
+        out.push_back({f + type_down_frames, ScriptAction::release, code});
+        if (shift)
+            out.push_back({f + type_down_frames, ScriptAction::release, 0x2A});
+        f += type_down_frames + type_up_frames;
+        if (f - type_up_frames > largest_frame) {
+            what = "typing ends past frame " + std::to_string(largest_frame) + ", the last a run can reach";
+            return false;
+        }
+    }
+    return true;
+}
+
 static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out,
                        std::string& what)
 {
@@ -288,27 +319,7 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
                 out.push_back({frame, ScriptAction::console, k});
             return true;
         }
-        long f = frame;
-        for (char c : rest) {
-            std::uint8_t code = 0;
-            bool shift = false;
-            if (!key_for_char(c, code, shift)) {
-                what = "cannot type '" + shown(std::string(1, c)) + "'";
-                return false;
-            }
-            if (shift)
-                out.push_back({f, ScriptAction::press, 0x2A});
-            out.push_back({f, ScriptAction::press, code});
-            out.push_back({f + type_down_frames, ScriptAction::release, code});
-            if (shift)
-                out.push_back({f + type_down_frames, ScriptAction::release, 0x2A});
-            f += type_down_frames + type_up_frames;
-        }
-        if (f - type_up_frames > largest_frame) {
-            what = "typing ends past frame " + std::to_string(largest_frame) + ", the last a run can reach";
-            return false;
-        }
-        return true;
+        return type_events(rest, frame, out, what);
     }
     if (verb != "press" && verb != "release" && verb != "tap") {
         what = verb.empty() ? "expected press, release, tap, type or console"
@@ -393,9 +404,78 @@ bool load_key_script(const char* path, std::string& error)
     return load_key_script(path, error, cut);
 }
 
+// --type takes \n for Enter and \\ for a backslash; --type-file its lines
+// as they stand, each ended by Enter (a CR before the line end is dropped).
+static bool typed_text_of_flag(const std::string& flag, std::string& text, std::string& what)
+{
+    for (std::size_t i = 0; i < flag.size(); ++i) {
+        if (flag[i] != '\\') {
+            text += flag[i];
+            continue;
+        }
+        if (i + 1 < flag.size() && (flag[i + 1] == 'n' || flag[i + 1] == '\\')) {
+            text += flag[++i] == 'n' ? '\n' : '\\';
+            continue;
+        }
+        what = "bad escape in \"" + shown(flag) + "\" (use \\n or \\\\)";
+        return false;
+    }
+    return true;
+}
+
+static void load_typed_text_option()
+{
+    std::string what;
+    set_typed_text("", what);
+    if (options.type_text.empty() && options.type_file.empty())
+        return;
+    std::string text;
+    if (!typed_text_of_flag(options.type_text, text, what)) {
+        std::fprintf(stderr, "mo6box: --type: %s\n", what.c_str());
+        std::exit(2);
+    }
+    if (!options.type_file.empty()) {
+        std::FILE* f = open_regular_file(options.type_file.c_str(), "rb");
+        if (!f) {
+            std::fprintf(stderr, "mo6box: %s: cannot read the text to type: %s\n", options.type_file.c_str(),
+                         file_error_text(errno));
+            std::exit(2);
+        }
+        std::string file;
+        char chunk[4096];
+        for (std::size_t n; file.size() <= key_script_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            file.append(chunk, n);
+        std::fclose(f);
+        if (file.size() > key_script_size_limit) {
+            std::fprintf(stderr, "mo6box: %s: more than %zu MB to type\n", options.type_file.c_str(),
+                         key_script_size_limit >> 20);
+            std::exit(2);
+        }
+        int line = 1;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
+                continue;
+            std::uint8_t code = 0;
+            bool shift = false;
+            if (!key_for_char(file[i], code, shift)) {
+                std::fprintf(stderr, "mo6box: %s:%d: cannot type '%s'\n", options.type_file.c_str(), line,
+                             shown(file.substr(i, 1)).c_str());
+                std::exit(2);
+            }
+            line += file[i] == '\n';
+            text += file[i];
+        }
+    }
+    if (!set_typed_text(text, what)) {
+        std::fprintf(stderr, "mo6box: --type: %s\n", what.c_str());
+        std::exit(2);
+    }
+}
+
 void load_key_script_option()
 {
     null_keys_release_all();
+    load_typed_text_option();
     if (options.keys.empty())
         return;
     std::string error;
@@ -409,9 +489,49 @@ void load_key_script_option()
                      options.keys.c_str(), key_script_size_limit >> 20);
 }
 
+// Text of --type and --type-file, as type events counted from the frame the
+// typing starts: once the machine has read its keyboard in
+// typing_wait_frames frames, so that a monitor still starting up loses none
+// of it.
+static std::vector<ScriptEvent> typed;
+static std::size_t typed_next = 0;
+static long typing_start = -1;
+static int scanning_frames = 0;
+bool keyboard_scanned = false;
+
+bool set_typed_text(const std::string& text, std::string& what)
+{
+    std::vector<ScriptEvent> events;
+    if (!type_events(text, 0, events, what))
+        return false;
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    typed = std::move(events);
+    typed_next = 0;
+    typing_start = -1;
+    scanning_frames = 0;
+    keyboard_scanned = false;
+    return true;
+}
+
+bool typing_pending() { return typed_next < typed.size(); }
+
+static void type_to(long frame)
+{
+    if (typing_start < 0 && typed_next < typed.size()) {
+        scanning_frames += keyboard_scanned;
+        keyboard_scanned = false;
+        if (scanning_frames >= typing_wait_frames)
+            typing_start = frame;
+    }
+    while (typing_start >= 0 && typed_next < typed.size() && typed[typed_next].frame + typing_start <= frame)
+        apply(typed[typed_next++]);
+}
+
 void key_script_end_frame()
 {
     run_to(++script_frame);
+    type_to(script_frame);
 }
 
 void key_script_wait()

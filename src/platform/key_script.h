@@ -41,6 +41,16 @@ bool load_key_script_text(const std::string& text, const std::string& name, std:
 // The script of --keys, if any: a bad one ends the program (status 2) with
 // its message. Both hosts load it when they are chosen.
 void load_key_script_option();
+// Text typed into the machine (--type, --type-file) as the script's type
+// does, with '\n' as Enter. It starts once the machine has read its keyboard
+// in typing_wait_frames frames: a monitor still starting up would lose it.
+// False (with what) on a character no key types.
+constexpr int typing_wait_frames = 50;
+bool set_typed_text(const std::string& text, std::string& what);
+bool typing_pending();
+// Set by the keyboard at every read of the matrix.
+extern bool keyboard_scanned;
+
 // Called once per frame end: applies the events of the next frame.
 void key_script_end_frame();
 // The machine waits for a held menu key: the next scripted events come at

@@ -423,3 +423,25 @@ TEST(Firmware, DISABLED_HarnessCanFail)
     EXPECT_EQ(run.result.status, 0);
     EXPECT_TRUE(shows(run, "this text is not on the screen"));
 }
+
+// --type and --type-file type once the monitor reads its keyboard, with no
+// frame number to guess: a line end is Enter.
+TEST(Firmware, TypedTextFromTheCommandLine)
+{
+    const Machine help = run_machine(300, "", {"--type", "help\\nmem\\n"});
+    EXPECT_EQ(help.result.status, 0) << help.result.err;
+    EXPECT_TRUE(shows(help, ">help\nHELP       this list"));
+    EXPECT_TRUE(shows(help, ">mem\n"));
+    EXPECT_TRUE(shows(help, "2400-9FFF free for programs"));
+
+    const std::string file = temp_dir() + "/commands.txt";
+    write_file(file, std::string("load\r\n"));
+    const Machine load = run_machine(1000, "", {"--type-file", file, "--tape", media + "/demo.k7", "--exit-on", tape_done});
+    EXPECT_EQ(load.result.status, 0) << "the demo never finished: " << load.result.err;
+    EXPECT_TRUE(shows(load, "A sunset, from the mo6box demo tape"));
+
+    // Both: the flag's text first, then the file's.
+    const Machine both = run_machine(400, "", {"--type", "frob\\n", "--type-file", file});
+    EXPECT_TRUE(shows(both, ">frob\nUnknown command: frob"));
+    EXPECT_TRUE(shows(both, ">load\nSearching..."));
+}

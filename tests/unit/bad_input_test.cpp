@@ -194,6 +194,44 @@ TEST(BadInput, TapeAndCartridgeFlags)
     }
 }
 
+TEST(BadInput, TextToType)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const std::string dir = temp_dir();
+    write_file(dir + "/accent", std::string("ok\nd\xc3\xa9j\xc3\xa0\n"));
+    write_file(dir + "/fine", std::string("10 print\n"));
+    mkfifo((dir + "/fifo").c_str(), 0644);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* error;  // the whole error stream
+    };
+    const Case cases[] = {
+        {{"--type", "caf\xc3\xa9"}, 2, "mo6box: --type: cannot type '\\xC3'\n"},
+        {{"--type", "a\\tb"}, 2, "mo6box: --type: bad escape in \"a\\tb\" (use \\n or \\\\)\n"},
+        {{"--type", "back\\"}, 2, "mo6box: --type: bad escape in \"back\\\" (use \\n or \\\\)\n"},
+        {{"--type-file", dir + "/accent"}, 2, ""},
+        {{"--type-file", dir + "/missing"}, 2, ""},
+        {{"--type-file", dir + "/fifo"}, 2, ""},
+        {{"--type-file", dir}, 2, ""},
+        {{"--type", "PRINT \"A\"\\n", "--type-file", dir + "/fine"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--rom-dir", roms, "--headless", "--frames", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_mo6box(args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+        if (*c.error || c.status == 0)
+            EXPECT_EQ(r.err, c.error) << c.args.back();
+        else
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args.back() << ": " << r.err;
+    }
+    EXPECT_NE(run_mo6box({"--type-file", dir + "/accent", "--headless"}).err.find(dir + "/accent:2: cannot type '\\xC3'"),
+              std::string::npos);
+    EXPECT_NE(run_mo6box({"--type-file", dir + "/missing", "--headless"}).err.find("No such file"), std::string::npos);
+    EXPECT_NE(run_mo6box({"--type-file", dir + "/fifo", "--headless"}).err.find("Not a regular file"), std::string::npos);
+}
+
 TEST(BadInput, KeyScripts)
 {
     struct Case {
