@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/console_log.h"
 #include "platform/host.h"
 
 static constexpr Console blank_console()
@@ -110,7 +111,11 @@ void console_copy_rect(int left, int top, int right, int bottom, int to_column, 
 
 void console_show_cursor(bool visible) { console.cursor_visible = visible; }
 
-int console_read_key() { return host.console_read_key(); }
+int console_read_key()
+{
+    log_console_screen();
+    return host.console_read_key();
+}
 
 static std::deque<int> console_key_queue;
 
