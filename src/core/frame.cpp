@@ -35,7 +35,11 @@ bool menu_pending() { return frame_state.menu_request != 0; }
 void request_redraw() { frame_state.redraw_pending = true; }
 void install_menu_handlers(const MenuHandlers& handlers) { menu_handlers = handlers; }
 
-void timer_tick() { tick_count.fetch_add(1, std::memory_order_relaxed); }
+void timer_tick()
+{
+    tick_count.fetch_add(1, std::memory_order_relaxed);
+    tick_count.notify_all();
+}
 
 // The program reads the status register from its cell, so every move of a
 // raster bit goes there at once.
@@ -132,10 +136,10 @@ static void serve_request()
     update_title();
 }
 
+// Sleeps until the timer's next tick: the tick wakes the waiting thread.
 static void wait_for_tick()
 {
-    while (tick_count.load(std::memory_order_relaxed) == saved_tick)
-        host.yield();
+    tick_count.wait(saved_tick, std::memory_order_relaxed);
     saved_tick = tick_count.load(std::memory_order_relaxed);
 }
 

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/surfaces.h"
 
 BITMAP* window_buffer = nullptr;
+WindowCounts window_counts{};
 int window_width = 0, window_height = 0;
 static int picture_scale = 2;
 static std::string title = "mo6box";
+
+static void on_switch_in();
 
 // The 80 x 25 console in 8 x 16 cells.
 constexpr int console_width = 640, console_height = 400;
@@ -49,6 +55,9 @@ bool open_window(int scale, bool fullscreen)
         return false;
     set_window_title(title.c_str());
     window_buffer = create_bitmap_ex(32, window_width, window_height);
+    redraw_window();
+    // Getting the focus back redraws the whole window at the next present.
+    set_display_switch_callback(SWITCH_IN, on_switch_in);
     return window_buffer != nullptr;
 }
 
@@ -64,6 +73,7 @@ void close_window()
     if (window_buffer)
         destroy_bitmap(window_buffer);
     window_buffer = nullptr;
+    redraw_window();
 }
 
 // The largest whole scale that still leaves a border of at least
@@ -91,35 +101,124 @@ ScreenPlacement screen_placement()
     return {(window_width - w * s) / 2, (window_height - h * s) / 2, s};
 }
 
-// Converts an indexed surface through the live palette and scales it by
-// whole pixels into the buffer, one row of the source at a time.
-static void draw_indexed(const std::uint8_t* pixels, int w, int h, const ScreenPlacement& at)
+// What the window shows, so that a present converts and blits only what
+// changed: the indexed picture as last converted, the colours it went
+// through, where it sits and the border around it. `valid` false makes the
+// next present draw everything, border included.
+struct ShownPicture {
+    bool valid;
+    ScreenKind kind;
+    ScreenPlacement at;
+    std::array<std::uint32_t, 256> colours;
+    std::vector<std::uint8_t> pixels;
+};
+static ShownPicture shown{};
+
+// Set by the library's thread when the window gets the focus back.
+static std::atomic<bool> switched_in{false};
+static void on_switch_in() { switched_in = true; }
+
+void redraw_window() { shown.valid = false; }
+
+// One row of the picture through the colour table, each pixel `Scale` wide,
+// in one pass; the other Scale - 1 rows of the screen row are copies.
+template <int Scale>
+static void convert_row(const std::uint8_t* src, int w, const std::array<std::uint32_t, 256>& lut,
+                        std::uint32_t* out, int out_pitch)
 {
-    // The colour table is rebuilt from the live palette at every present (a
-    // microsecond), so a palette change shows on every pixel at once.
+    std::uint32_t* first = out;
+    for (int x = 0; x < w; ++x) {
+        const std::uint32_t colour = lut[src[x]];
+        for (int k = 0; k < Scale; ++k)
+            first[Scale * x + k] = colour;
+    }
+    for (int k = 1; k < Scale; ++k)
+        std::memcpy(first + k * out_pitch, first, sizeof(std::uint32_t) * Scale * w);
+}
+
+using RowConverter = void (*)(const std::uint8_t*, int, const std::array<std::uint32_t, 256>&, std::uint32_t*, int);
+static constexpr std::array<RowConverter, 9> row_converters = {
+    convert_row<1>, convert_row<1>, convert_row<2>, convert_row<3>, convert_row<4>,
+    convert_row<5>, convert_row<6>, convert_row<7>, convert_row<8>,
+};
+
+// Whether a row holds a pixel of a colour that changed.
+static bool uses_changed(const std::uint8_t* row, int w, const std::array<bool, 256>& changed)
+{
+    for (int x = 0; x < w; ++x)
+        if (changed[row[x]])
+            return true;
+    return false;
+}
+
+// The four strips around the picture, in palette index 0.
+static void fill_border(const ScreenPlacement& at, int w, int h, std::uint32_t colour)
+{
+    const int right = at.x + w * at.scale, bottom = at.y + h * at.scale;
+    rectfill(window_buffer, 0, 0, window_width - 1, at.y - 1, colour);
+    rectfill(window_buffer, 0, bottom, window_width - 1, window_height - 1, colour);
+    rectfill(window_buffer, 0, at.y, at.x - 1, bottom - 1, colour);
+    rectfill(window_buffer, right, at.y, window_width - 1, bottom - 1, colour);
+}
+
+// Presents an indexed surface: the rows whose pixels changed, and those
+// showing a colour whose value changed, are converted again and blitted as
+// one band; the border is filled and the whole window blitted only when the
+// border colour, the screen or the window changed. A picture with nothing
+// changed costs one comparison of its rows.
+static void present_indexed(const std::uint8_t* pixels, int w, int h, const ScreenPlacement& at)
+{
     std::array<std::uint32_t, 256> lut;
     for (int i = 0; i < 256; ++i) {
         const PcColour c = pc_palette[i];
         lut[i] = makecol32(c.r * 255 / 63, c.g * 255 / 63, c.b * 255 / 63);
     }
-    // The border: the four strips around the picture, in palette index 0.
-    const int right = at.x + w * at.scale, bottom = at.y + h * at.scale;
-    rectfill(window_buffer, 0, 0, window_width - 1, at.y - 1, lut[0]);
-    rectfill(window_buffer, 0, bottom, window_width - 1, window_height - 1, lut[0]);
-    rectfill(window_buffer, 0, at.y, at.x - 1, bottom - 1, lut[0]);
-    rectfill(window_buffer, right, at.y, window_width - 1, bottom - 1, lut[0]);
+    const bool whole = !shown.valid || shown.kind != screen_kind || shown.at.x != at.x || shown.at.y != at.y ||
+                       shown.at.scale != at.scale;
+    const std::size_t size = static_cast<std::size_t>(w) * h;
+    if (whole && shown.pixels.size() != size)
+        shown.pixels.assign(size, 0);
+    std::array<bool, 256> changed{};
+    bool colours_changed = false;
+    for (int i = 1; i < 256; ++i) {
+        changed[i] = lut[i] != shown.colours[i];
+        colours_changed |= changed[i];
+    }
+    const bool border = whole || lut[0] != shown.colours[0];
+
+    const RowConverter convert = row_converters[std::clamp(at.scale, 1, 8)];
+    const int pitch = static_cast<int>((window_buffer->line[1] - window_buffer->line[0]) / 4);
+    int top = h, bottom = -1, rows = 0;
     for (int y = 0; y < h; ++y) {
-        auto* first = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale]) + at.x;
         const std::uint8_t* src = pixels + y * w;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t colour = lut[src[x]];
-            for (int k = 0; k < at.scale; ++k)
-                first[x * at.scale + k] = colour;
-        }
-        for (int k = 1; k < at.scale; ++k) {
-            auto* row = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale + k]) + at.x;
-            std::copy(first, first + w * at.scale, row);
-        }
+        std::uint8_t* kept = shown.pixels.data() + y * w;
+        const bool moved = whole || std::memcmp(src, kept, static_cast<std::size_t>(w)) != 0;
+        if (!moved && !(colours_changed && uses_changed(kept, w, changed)))
+            continue;
+        if (moved)
+            std::memcpy(kept, src, static_cast<std::size_t>(w));
+        auto* out = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale]) + at.x;
+        convert(kept, w, lut, out, pitch);
+        top = std::min(top, y);
+        bottom = y;
+        ++rows;
+    }
+    shown.valid = true;
+    shown.kind = screen_kind;
+    shown.at = at;
+    shown.colours = lut;
+
+    ++window_counts.presents;
+    window_counts.rows_converted += rows;
+    if (border) {
+        fill_border(at, w, h, lut[0]);
+        blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
+        ++window_counts.border_fills;
+        ++window_counts.blits;
+    } else if (bottom >= 0) {
+        const int y = at.y + top * at.scale;
+        blit(window_buffer, screen, at.x, y, at.x, y, w * at.scale, (bottom - top + 1) * at.scale);
+        ++window_counts.blits;
     }
 }
 
@@ -127,14 +226,17 @@ void present_window()
 {
     if (!window_buffer)
         return;
+    if (switched_in.exchange(false))
+        shown.valid = false;
     const ScreenPlacement at = screen_placement();
     if (screen_kind == ScreenKind::Vga)
-        draw_indexed(vga_surface.data(), vga_width, vga_height, at);
+        present_indexed(vga_surface.data(), vga_width, vga_height, at);
     else if (screen_kind == ScreenKind::Wide)
-        draw_indexed(wide_surface.data(), wide_width, wide_height, at);
+        present_indexed(wide_surface.data(), wide_width, wide_height, at);
     else {
         clear_to_color(window_buffer, makecol32(0, 0, 0));
         draw_console(window_buffer, at.x, at.y, at.scale);
+        blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
+        shown.valid = false;
     }
-    blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
 }

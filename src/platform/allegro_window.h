@@ -17,7 +17,22 @@ void close_window();
 bool window_fits(int scale);
 // The title, kept across new windows.
 void set_title_text(const char* text);
+// Presents the current screen: only what changed since the last present
+// (see allegro_window.cpp).
 void present_window();
+// The next present draws the whole window, border included, whatever it
+// showed: for whatever drew over the window behind the present's back (a
+// new window size or mode, the file chooser).
+void redraw_window();
+
+// What the presents did, for the window tests.
+struct WindowCounts {
+    std::uint64_t presents;        // presents of the 320 x 200 or 640 x 480 screen
+    std::uint64_t blits;           // of them, those that blitted anything
+    std::uint64_t border_fills;    // of them, those that filled the border (and blitted all)
+    std::uint64_t rows_converted;  // picture rows converted, over all presents
+};
+extern WindowCounts window_counts;
 
 // Where and how large the current screen is drawn in the window, for
 // pointer scaling in the dialogs.

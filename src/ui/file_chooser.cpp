@@ -72,6 +72,8 @@ bool library_choose_file(const char* title, char* path, std::size_t size, const 
     gui_fg_color = 19;
     gui_bg_color = 20;
     gui_mg_color = 8;
+    // The chooser drew on the window itself.
+    redraw_window();
     present_window();
     return ok && fits;
 }

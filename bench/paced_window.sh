@@ -1,0 +1,61 @@
+#!/bin/bash
+# The window at the machine's own speed: the program's processor time (user
+# and system, from /proc) over SECONDS of wall time, on an Xvfb display of
+# its own, first at the free firmware's prompt, then on the machine
+# benchmark's program as the monitor. Prints one line of figures.
+# Usage: paced_window.sh MO6BOX ROM_DIR MACHINE_WORKLOAD [SECONDS]
+set -u
+mo6box=$(realpath "$1")
+roms=$(realpath "$2")
+workload=$(realpath "$3")
+seconds=${4:-30}
+for tool in Xvfb realpath; do
+    command -v "$tool" >/dev/null || { echo "window: skipped ($tool is missing)"; exit 0; }
+done
+work=$(mktemp -d /tmp/mo6bench.XXXXXX)
+xvfb= prog=
+cleanup() {
+    [ -n "$prog" ] && kill "$prog" 2>/dev/null && wait "$prog" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "window: skipped (Xvfb did not start)"; exit 0; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+# The bench program runs from the monitor bank; the other images are the
+# free firmware's.
+mkdir -p "$work/bench_roms"
+cp "$roms"/*.bin "$work/bench_roms/"
+cp "$workload" "$work/bench_roms/mon_0.bin"
+cp "$workload" "$work/bench_roms/mon_1.bin"
+
+ticks=$(getconf CLK_TCK)
+# Processor time of the running program in clock ticks (fields 14 and 15).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Percent of one core over `seconds`, after two seconds to settle.
+paced_percent() {
+    (cd "$work" && exec "$mo6box" --rom-dir "$1") </dev/null >"$work/out" 2>"$work/err" &
+    prog=$!
+    sleep 2
+    kill -0 "$prog" 2>/dev/null || { echo "?"; return; }
+    local start end
+    start=$(cpu_ticks "$prog")
+    sleep "$seconds"
+    end=$(cpu_ticks "$prog")
+    kill "$prog" 2>/dev/null
+    wait "$prog" 2>/dev/null
+    prog=
+    awk -v t=$((end - start)) -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
+idle=$(paced_percent "$roms")
+busy=$(paced_percent "$work/bench_roms")
+echo "window: paced at exact speed, ${idle}% of a core at the free firmware's prompt, ${busy}% on the machine benchmark's program (${seconds} s each under Xvfb)"
