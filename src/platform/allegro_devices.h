@@ -21,5 +21,9 @@ void allegro_gamepad(int pad, GamepadState& state);
 // in or pulled out every few seconds.
 bool allegro_poll_gamepads();
 
+// Puts our background manager in the library's place (allegro_background.cpp);
+// before allegro_init.
+void use_quiet_background_manager();
+
 bool allegro_start_sound(std::uint8_t* samples, int length, int frequency);
 void allegro_sound_position(int sample);

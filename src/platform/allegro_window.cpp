@@ -120,20 +120,28 @@ static void on_switch_in() { switched_in = true; }
 
 void redraw_window() { shown.valid = false; }
 
-// One row of the picture through the colour table, each pixel `Scale` wide,
-// in one pass; the other Scale - 1 rows of the screen row are copies.
+// One row of the picture through the colour table into the Scale rows of
+// the window that show it, each pixel Scale wide, in one pass.
 template <int Scale>
 static void convert_row(const std::uint8_t* src, int w, const std::array<std::uint32_t, 256>& lut,
                         std::uint32_t* out, int out_pitch)
 {
-    std::uint32_t* first = out;
-    for (int x = 0; x < w; ++x) {
-        const std::uint32_t colour = lut[src[x]];
-        for (int k = 0; k < Scale; ++k)
-            first[Scale * x + k] = colour;
+    if constexpr (Scale % 2 == 0) {
+        // Two window pixels per store.
+        for (int x = 0; x < w; ++x) {
+            const std::uint64_t twice = lut[src[x]] * 0x100000001ull;
+            for (int r = 0; r < Scale; ++r)
+                for (int k = 0; k < Scale; k += 2)
+                    std::memcpy(out + r * out_pitch + Scale * x + k, &twice, sizeof twice);
+        }
+    } else {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t colour = lut[src[x]];
+            for (int r = 0; r < Scale; ++r)
+                for (int k = 0; k < Scale; ++k)
+                    out[r * out_pitch + Scale * x + k] = colour;
+        }
     }
-    for (int k = 1; k < Scale; ++k)
-        std::memcpy(first + k * out_pitch, first, sizeof(std::uint32_t) * Scale * w);
 }
 
 using RowConverter = void (*)(const std::uint8_t*, int, const std::array<std::uint32_t, 256>&, std::uint32_t*, int);

@@ -34,6 +34,7 @@ static bool allegro_quit_requested()
 
 static bool allegro_host_init()
 {
+    use_quiet_background_manager();
     if (allegro_init() != 0)
         return false;
     allegro_started = true;
