@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES   := cmake g++ make liballegro4-dev libpng-dev libgtest-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean
+.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean install uninstall
 
 all: build
 
@@ -63,6 +63,23 @@ SOAK_SEED   ?= $(shell date +%s)
 soak: build build-asan
 	sh tests/soak/soak.sh $(ASAN_BUILD) $(SOAK_FRAMES) $(SOAK_SEED)
 	sh tests/soak/soak.sh $(BUILD) $(SOAK_FRAMES) $(SOAK_SEED)
+
+# make install PREFIX=DIR (default /usr/local; DESTDIR for staging): the
+# program, the free firmware and demo media, the manual page and a desktop
+# entry. make uninstall PREFIX=DIR removes those files again, and the
+# directories of ours they leave empty; nothing else is touched.
+PREFIX ?= /usr/local
+INSTALLED_FILES := bin/mo6box share/man/man1/mo6box.1 share/applications/mo6box.desktop \
+  $(addprefix share/mo6box/roms/,b128.bin extramon.bin b01.bin prefs.bin mon_0.bin mon_1.bin) \
+  $(addprefix share/mo6box/media/,demo.k7 demo.m5)
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@case "$(PREFIX)" in /*) ;; *) echo "PREFIX must be an absolute directory"; exit 2;; esac
+	cd "$(DESTDIR)$(PREFIX)" && rm -f $(INSTALLED_FILES)
+	-cd "$(DESTDIR)$(PREFIX)" && rmdir share/mo6box/roms share/mo6box/media share/mo6box 2>/dev/null
 
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -195,7 +195,7 @@ static const Flag flags[] = {
      }},
     {"type-file", "FILE", "type the lines of FILE the same way",
      [](const char* v) { return take_path(options.type_file, v); }},
-    {"console-log", "FILE", "headless: write each debugger screen to FILE as text",
+    {"console-log", "FILE", "write each screen the debugger shows to FILE as text",
      [](const char* v) { return take_path(options.console_log, v); }},
     {"wav", "FILE", "write the mixed sound stream to FILE",
      [](const char* v) { return take_path(options.wav, v); }},
