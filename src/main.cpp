@@ -1,5 +1,7 @@
 // mo6box: an emulator of the MO6 home computer.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/frame.h"
 #include "core/options.h"
@@ -9,6 +11,7 @@
 #include "core/startup.h"
 #include "devices/start_media.h"
 #include "platform/host.h"
+#include "platform/key_recorder.h"
 #include "ui/menus.h"
 
 int main(int argc, char** argv)
@@ -25,6 +28,11 @@ int main(int argc, char** argv)
     if (!host.init()) {
         std::fprintf(stderr, "mo6box: no display (try --headless)\n");
         return 1;
+    }
+    if (!options.record_keys.empty() && !start_key_recording(options.record_keys.c_str())) {
+        std::fprintf(stderr, "mo6box: cannot write %s: %s\n", options.record_keys.c_str(), std::strerror(errno));
+        host.close();
+        return 2;
     }
     // The library puts handlers of its own in place as it starts.
     catch_stop_signals();

@@ -184,6 +184,8 @@ static const Flag flags[] = {
      [](const char* v) { return take_path(options.load_state, v); }},
     {"save-state", "FILE", "write a snapshot to FILE at exit",
      [](const char* v) { return take_path(options.save_state, v); }},
+    {"record-keys", "FILE", "write the keys pressed as a --keys script to FILE",
+     [](const char* v) { return take_path(options.record_keys, v); }},
     {"keys", "SCRIPT", "scripted key presses and releases (see README)",
      [](const char* v) { return take_path(options.keys, v); }},
     {"type", "TEXT", "type TEXT once the machine reads its keyboard (\\n: Enter)",

@@ -27,6 +27,7 @@ struct Options {
     std::string dump_ram;      // eight RAM banks at exit
     std::string load_state;    // snapshot (.m6s) restored at start
     std::string save_state;    // snapshot written at exit
+    std::string record_keys;   // the keys pressed, as a --keys script
     bool exit_on = false;      // end when the program stores exit_value at exit_address
     std::uint16_t exit_address = 0;
     std::uint8_t exit_value = 0;

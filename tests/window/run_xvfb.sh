@@ -20,7 +20,8 @@ done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 # Never the settings, ROM images or pictures of the user running the tests.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    XDG_STATE_HOME="$work/home/state"
 mkdir -p "$HOME"
 # In the sanitizer build: the library's X11 and sound modules are unloaded at
 # exit and what they still hold is reported as leaks of unknown modules. Our
