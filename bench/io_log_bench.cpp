@@ -28,9 +28,9 @@ void load_store_loop(std::uint8_t high, std::uint8_t low)
 {
     const std::array<std::uint8_t, 7> loop = {0x86, 0x12, 0xB7, high, low, 0x20, 0xFB};
     for (std::size_t i = 0; i < loop.size(); ++i)
-        monitor_bank[0][i] = loop[i];
-    monitor_bank[0][0xFFE] = 0xF0;
-    monitor_bank[0][0xFFF] = 0x00;
+        memory.monitor_bank[0][i] = loop[i];
+    memory.monitor_bank[0][0xFFE] = 0xF0;
+    memory.monitor_bank[0][0xFFF] = 0x00;
 }
 
 // Frames a second, the median of the runs; each run starts a fresh log.

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     allocate_banks(false);
     build_tables();
     for (std::uint32_t i = 0; i < page_cells; ++i)
-        monitor_bank[0][i] = static_cast<std::uint8_t>(image[i]);
+        memory.monitor_bank[0][i] = static_cast<std::uint8_t>(image[i]);
     frame_loop_start();
 
     // A few frames to settle, then the program must count one pass a frame

@@ -27,7 +27,7 @@ inline bool load_workload(const char* path, const char* who)
     use_null_host();
     allocate_banks(false);
     build_tables();
-    video_page_flag.fill(false);
+    memory.video_page_flag.fill(false);
     for (std::size_t i = 0; i < program.size(); ++i)
         cell_at(workload_address + static_cast<std::uint32_t>(i)) = static_cast<std::uint8_t>(program[i]);
     cpu_state.PC = workload_address;

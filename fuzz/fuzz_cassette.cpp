@@ -71,17 +71,17 @@ static Snapshot boot(const Firmware& fw)
 {
     fuzz_fresh_machine();
     for (std::size_t i = 0; i < fw.shell.size(); ++i)
-        rom_bank[3][i] = fw.shell[i];
+        memory.rom_bank[3][i] = fw.shell[i];
     for (int b = 0; b < 2; ++b)
         for (std::size_t i = 0; i < fw.monitor.size(); ++i)
-            monitor_bank[b][i] = fw.monitor[i];
+            memory.monitor_bank[b][i] = fw.monitor[i];
     patch_monitor();
     frame_pacing = false;
     frame_loop_start();
     for (int frame = 0; frame < 100; ++frame)
         run_frame();
     Snapshot s;
-    for (cell* bank : ram_bank)
+    for (cell* bank : memory.ram_bank)
         s.ram.insert(s.ram.end(), bank, bank + bank_cells);
     s.cpu = cpu_state;
     return s;
@@ -89,8 +89,8 @@ static Snapshot boot(const Firmware& fw)
 
 static void restore(const Snapshot& s)
 {
-    for (std::size_t b = 0; b < ram_bank.size(); ++b)
-        std::memcpy(ram_bank[b], s.ram.data() + b * bank_cells, bank_cells * sizeof(cell));
+    for (std::size_t b = 0; b < memory.ram_bank.size(); ++b)
+        std::memcpy(memory.ram_bank[b], s.ram.data() + b * bank_cells, bank_cells * sizeof(cell));
     cpu_state = s.cpu;
 }
 

@@ -38,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bank[i] = image[(start + i) % image_size];
     };
     for (int i = 0; i < 8; ++i)
-        fill(ram_bank[i], bank_cells, static_cast<std::size_t>(i) * 977);
+        fill(memory.ram_bank[i], bank_cells, static_cast<std::size_t>(i) * 977);
     for (int i = 0; i < 4; ++i)
-        fill(rom_bank[i], bank_cells, static_cast<std::size_t>(i) * 1291);
-    fill(monitor_bank[0], page_cells, 4099);
-    fill(monitor_bank[1], page_cells, 8191);
-    fill(cartridge_bank, bank_cells, 313);
+        fill(memory.rom_bank[i], bank_cells, static_cast<std::size_t>(i) * 1291);
+    fill(memory.monitor_bank[0], page_cells, 4099);
+    fill(memory.monitor_bank[1], page_cells, 8191);
+    fill(memory.cartridge_bank, bank_cells, 313);
 
     auto word = [&](int k) { return static_cast<std::uint32_t>(data[k] << 8 | data[k + 1]); };
     CpuState& c = cpu_state;

@@ -13,11 +13,11 @@
 static std::vector<std::pair<const cell*, std::uint32_t>> read_only_banks()
 {
     std::vector<std::pair<const cell*, std::uint32_t>> banks;
-    for (cell* bank : rom_bank)
+    for (cell* bank : memory.rom_bank)
         banks.emplace_back(bank, bank_cells);
-    for (cell* bank : monitor_bank)
+    for (cell* bank : memory.monitor_bank)
         banks.emplace_back(bank, page_cells);
-    banks.emplace_back(cartridge_bank, bank_cells);
+    banks.emplace_back(memory.cartridge_bank, bank_cells);
     return banks;
 }
 

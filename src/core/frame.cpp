@@ -46,13 +46,13 @@ void timer_tick()
 static void set_sync(std::uint8_t bit)
 {
     frame_state.sync_register |= bit;
-    io_page[0x7E7] = frame_state.sync_register;
+    memory.io_page[0x7E7] = frame_state.sync_register;
 }
 
 static void clear_sync(std::uint8_t bit)
 {
     frame_state.sync_register &= static_cast<std::uint8_t>(~bit);
-    io_page[0x7E7] = frame_state.sync_register;
+    memory.io_page[0x7E7] = frame_state.sync_register;
 }
 
 // Runs the processor up to target: the cycle target and stop_flag are the
@@ -164,7 +164,7 @@ static void paused_frame()
 // which no register writes: it is 1 unless memory was loaded over the cell.
 static void frame_interrupt()
 {
-    const std::uint32_t divisor = (io_page[0x7C7] & 0xFF) / 10 + 1;
+    const std::uint32_t divisor = (memory.io_page[0x7C7] & 0xFF) / 10 + 1;
     if (tick_count.load(std::memory_order_relaxed) % divisor != 0)
         return;
     pack_cc();
@@ -257,8 +257,8 @@ void machine_reset()
     cell_at(0x20FE) = 0;
     mouse_reset();
     screen_state.display_mode = 0;
-    system_register = 0x26;  // counts from the next remapping; nothing is applied now
-    io_page[0x7DC] = 0;
+    memory.system_register = 0x26;  // counts from the next remapping; nothing is applied now
+    memory.io_page[0x7DC] = 0;
     screen_setup();
     frame_state.wide_switch_tick = 0;
     cpu_reset();

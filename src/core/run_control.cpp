@@ -34,7 +34,7 @@ void toggle_warp()
 
 void soft_reset()
 {
-    const cell* monitor = page_table[15];
+    const cell* monitor = memory.page_table[15];
     cpu_state.PC = (monitor[0xFFE] & 0xFF) << 8 | (monitor[0xFFF] & 0xFF);
 }
 

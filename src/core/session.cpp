@@ -50,7 +50,7 @@ static void dump_ram(const std::string& path)
         return cannot_write(path, errno);
     std::array<std::uint8_t, bank_cells> bytes;
     int error = 0;
-    for (cell* bank : ram_bank) {
+    for (cell* bank : memory.ram_bank) {
         for (std::uint32_t i = 0; i < bank_cells; ++i)
             bytes[i] = static_cast<std::uint8_t>(bank[i] & 0xFF);
         if (!error && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())

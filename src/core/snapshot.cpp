@@ -137,14 +137,14 @@ constexpr int bank_count = 16;
 cell* bank_base(int id)
 {
     if (id < 8)
-        return ram_bank[id];
+        return memory.ram_bank[id];
     if (id < 12)
-        return rom_bank[id - 8];
+        return memory.rom_bank[id - 8];
     if (id == 12)
-        return cartridge_bank;
+        return memory.cartridge_bank;
     if (id == 13)
-        return io_page;
-    return monitor_bank[id - 14];
+        return memory.io_page;
+    return memory.monitor_bank[id - 14];
 }
 std::uint32_t bank_pages(int id) { return id >= 13 ? 1 : bank_cells / page_cells; }
 
@@ -172,26 +172,26 @@ void read_cpu(Reader& r)
 
 void write_memory(Writer& w)
 {
-    for (cell* bank : ram_bank)
+    for (cell* bank : memory.ram_bank)
         w.cells(bank, bank_cells);
-    w.cells(io_page, page_cells);
+    w.cells(memory.io_page, page_cells);
     for (int p = 0; p < 16; ++p) {
         int id = 0;
         std::uint32_t index = 0;
         for (; id < bank_count; ++id) {
             const cell* base = bank_base(id);
-            if (page_table[p] >= base && page_table[p] < base + bank_pages(id) * page_cells) {
-                index = static_cast<std::uint32_t>(page_table[p] - base) / page_cells;
+            if (memory.page_table[p] >= base && memory.page_table[p] < base + bank_pages(id) * page_cells) {
+                index = static_cast<std::uint32_t>(memory.page_table[p] - base) / page_cells;
                 break;
             }
         }
         w.u8(static_cast<std::uint32_t>(id));
         w.u8(index);
     }
-    for (bool flag : video_page_flag)
+    for (bool flag : memory.video_page_flag)
         w.u8(flag);
-    w.u8(system_register);
-    w.u8(window_bank_value);
+    w.u8(memory.system_register);
+    w.u8(memory.window_bank_value);
 }
 
 void read_memory(Reader& r)
@@ -381,7 +381,7 @@ void write_cartridge(Writer& w)
 {
     w.u8(cartridge.loaded);
     w.text(cartridge.name);
-    w.cells(cartridge_bank, memo5_size);
+    w.cells(memory.cartridge_bank, memo5_size);
 }
 
 void read_cartridge(Reader& r)
@@ -453,14 +453,14 @@ void apply_staged(const std::array<bool, sections.size()>& present)
     if (has("memory")) {
         for (int b = 0; b < 8; ++b)
             for (std::uint32_t i = 0; i < bank_cells; ++i)
-                ram_bank[b][i] = s.ram[b * bank_cells + i];
+                memory.ram_bank[b][i] = s.ram[b * bank_cells + i];
         for (std::uint32_t i = 0; i < page_cells; ++i)
-            io_page[i] = s.io_cells[i];
+            memory.io_page[i] = s.io_cells[i];
         for (int p = 0; p < 16; ++p)
-            page_table[p] = bank_base(s.page_bank[p]) + s.page_index[p] * page_cells;
-        video_page_flag = s.video_pages;
-        system_register = s.system_register;
-        window_bank_value = s.window_bank_value;
+            memory.page_table[p] = bank_base(s.page_bank[p]) + s.page_index[p] * page_cells;
+        memory.video_page_flag = s.video_pages;
+        memory.system_register = s.system_register;
+        memory.window_bank_value = s.window_bank_value;
     }
     if (has("io"))
         io_state = s.io;
@@ -485,7 +485,7 @@ void apply_staged(const std::array<bool, sections.size()>& present)
     if (has("cart")) {
         cartridge = s.cartridge;
         for (int i = 0; i < memo5_size; ++i)
-            cartridge_bank[i] = s.cartridge_cells[i];
+            memory.cartridge_bank[i] = s.cartridge_cells[i];
     }
     if (has("frame")) {
         frame_state = s.frame;

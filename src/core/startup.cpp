@@ -57,34 +57,34 @@ static void fill(cell *bank, std::uint32_t cells, cell value)
 void allocate_banks(bool announce)
 {
     for (int i = 0; i < 4; ++i) {
-        rom_bank[i] = allocate(rom_bank[i], bank_cells, "Failed allocated 16ko ROM\n");
-        fill(rom_bank[i], bank_cells, 0xFF);
+        memory.rom_bank[i] = allocate(memory.rom_bank[i], bank_cells, "Failed allocated 16ko ROM\n");
+        fill(memory.rom_bank[i], bank_cells, 0xFF);
         if (announce)
             std::printf("Allocated 16ko ROM Bank[%d]\n", i);
     }
     for (int i = 0; i < 8; ++i) {
-        ram_bank[i] = allocate(ram_bank[i], bank_cells, "Failed allocated 16ko RAM2\n");
+        memory.ram_bank[i] = allocate(memory.ram_bank[i], bank_cells, "Failed allocated 16ko RAM2\n");
         if (announce)
             std::printf("Allocated 16ko RAM Bank[%d]\n", i);
-        fill(ram_bank[i], bank_cells, 0xAA);
+        fill(memory.ram_bank[i], bank_cells, 0xAA);
     }
-    cartridge_bank = allocate(cartridge_bank, bank_cells, "Failed allocated 16ko EXT\n");
+    memory.cartridge_bank = allocate(memory.cartridge_bank, bank_cells, "Failed allocated 16ko EXT\n");
     if (announce)
         std::printf("Allocated 16ko Non accessible RAM \n");
-    io_page = allocate(io_page, page_cells, "Failed allocated 16ko EXT\n");
+    memory.io_page = allocate(memory.io_page, page_cells, "Failed allocated 16ko EXT\n");
     if (announce)
         std::printf("Allocated 4ko Non accessible RAM \n");
-    fill(cartridge_bank, bank_cells, 0);
-    fill(io_page, page_cells, 0);
+    fill(memory.cartridge_bank, bank_cells, 0);
+    fill(memory.io_page, page_cells, 0);
     for (int i = 0; i < 2; ++i) {
-        monitor_bank[i] = allocate(monitor_bank[i], page_cells, "Failed allocated 8ko MON\n");
-        fill(monitor_bank[i], page_cells, 0xFF);
+        memory.monitor_bank[i] = allocate(memory.monitor_bank[i], page_cells, "Failed allocated 8ko MON\n");
+        fill(memory.monitor_bank[i], page_cells, 0xFF);
         if (announce)
             std::printf("Allocated 8ko MONITOR Bank[%d]\n", i);
     }
     set_initial_mapping();
     for (std::uint32_t a = 0xA7CC; a <= 0xA7CF; ++a)
-        io_page[a & 0xFFF] = 0xFF;
+        memory.io_page[a & 0xFFF] = 0xFF;
     reset_io_registers();
     std::fflush(stdout);
 }
@@ -92,7 +92,7 @@ void allocate_banks(bool announce)
 // Destinations of the images, in the order of rom_image_files.
 static cell* rom_destination(int index)
 {
-    return index < 4 ? rom_bank[index] : monitor_bank[index - 4];
+    return index < 4 ? memory.rom_bank[index] : memory.monitor_bank[index - 4];
 }
 
 [[noreturn]] static void missing_rom_image(const char* name)
@@ -131,7 +131,7 @@ void load_rom_images(const std::string &dir)
 
 void patch_monitor()
 {
-    cell *mon = monitor_bank[0];
+    cell *mon = memory.monitor_bank[0];
     mon[0x34C] = 0x7E; // JMP $F3B2 over the monitor's own tape set-up
     mon[0x34D] = 0xF3;
     mon[0x34E] = 0xB2;

@@ -44,7 +44,7 @@ void start_state_files()
     const std::vector<std::uint8_t> given_tape = tape.image;
     std::vector<std::uint8_t> given_cart(memo5_size);
     for (int i = 0; i < memo5_size; ++i)
-        given_cart[i] = static_cast<std::uint8_t>(cartridge_bank[i]);
+        given_cart[i] = static_cast<std::uint8_t>(memory.cartridge_bank[i]);
     const CartridgeState given_cartridge = cartridge;
     const std::string given_tape_name = tape.name;
 
@@ -64,11 +64,11 @@ void start_state_files()
     if (!options.cart.empty()) {
         if (!cartridge.loaded) {
             for (int i = 0; i < memo5_size; ++i)
-                cartridge_bank[i] = given_cart[i];
+                memory.cartridge_bank[i] = given_cart[i];
             cartridge = given_cartridge;
         } else {
             for (int i = 0; i < memo5_size; ++i)
-                if (static_cast<std::uint8_t>(cartridge_bank[i]) != given_cart[i])
+                if (static_cast<std::uint8_t>(memory.cartridge_bank[i]) != given_cart[i])
                     refuse("--cart " + options.cart + ": not the cartridge of the snapshot " + options.load_state);
         }
     }

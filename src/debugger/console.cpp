@@ -126,7 +126,7 @@ static void show_io_registers()
     // The first field is always 00: reading the palette port would move
     // the pointer shown beside it.
     console_print("E7DA=%02X | E7DB=%02X | E7DC=%02X | E7DD=%02X", 0u, palette_state.pointer, screen_state.display_mode,
-                  system_register);
+                  memory.system_register);
 }
 
 static void load_s19_command()

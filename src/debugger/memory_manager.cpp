@@ -42,10 +42,10 @@ std::uint32_t from_address = 0, to_address = 0;
 cell* bank_page(int field, int number, int k)
 {
     switch (field) {
-    case 0: return rom_bank[number] + k * page_cells;
-    case 1: return ram_bank[0] + number * 2 * page_cells + k * page_cells;
-    case 2: return ram_bank[number] + k * page_cells;
-    default: return monitor_bank[number];
+    case 0: return memory.rom_bank[number] + k * page_cells;
+    case 1: return memory.ram_bank[0] + number * 2 * page_cells + k * page_cells;
+    case 2: return memory.ram_bank[number] + k * page_cells;
+    default: return memory.monitor_bank[number];
     }
 }
 
@@ -53,7 +53,7 @@ void map_field(int field)
 {
     const BankField& f = bank_fields[field];
     for (int k = 0; k < f.pages; ++k)
-        page_table[f.first_page + k] = bank_page(field, bank_number[field], k);
+        memory.page_table[f.first_page + k] = bank_page(field, bank_number[field], k);
 }
 
 // The map box as it is seen; the frame is turned into code page 437 as it
@@ -332,8 +332,8 @@ void scroll_windows()
 
 void memory_manager()
 {
-    const std::array<cell*, 16> saved_mapping = page_table;
-    bank_number = {0, 0, window_bank_value & 7, 0};
+    const std::array<cell*, 16> saved_mapping = memory.page_table;
+    bank_number = {0, 0, memory.window_bank_value & 7, 0};
     disasm_cursor = static_cast<std::uint16_t>(cpu_state.PC);
     draw_screen();
     for (int i = 0; i < 10; ++i)
@@ -370,7 +370,7 @@ void memory_manager()
             save_portion();
             break;
         case 'q': case 'Q': case key_escape:
-            page_table = saved_mapping;
+            memory.page_table = saved_mapping;
             return;
         }
     }

@@ -226,7 +226,7 @@ static bool ports_settled(std::uint32_t changes)
     const SettledPorts& s = settled;
     return s.valid && keyboard.lines.valid && changes == s.changes && io_state.game_pia.ORA == s.game_ora &&
            io_state.game_pia.ORB == s.game_orb && io_state.game_pia.DDRA == s.game_ddra && mouse.buttons == s.mouse_buttons &&
-           io_page[0x7CC] == s.game_ora && io_page[0x7CD] == s.game_orb && !mouse_busy();
+           memory.io_page[0x7CC] == s.game_ora && memory.io_page[0x7CD] == s.game_orb && !mouse_busy();
 }
 
 // The mouse queue, the lines, the menu keys and the joystick ports.
@@ -247,9 +247,9 @@ static void sample_host(std::uint32_t changes)
         keyboard.ignored_until_up = 0;
 
     io_state.game_pia.ORA = keyboard.lines.joystick_a & mouse_held_lines();
-    io_page[0x7CC] = io_state.game_pia.ORA;
+    memory.io_page[0x7CC] = io_state.game_pia.ORA;
     io_state.game_pia.ORB = keyboard.lines.joystick_b;
-    io_page[0x7CD] = io_state.game_pia.ORB;
+    memory.io_page[0x7CD] = io_state.game_pia.ORB;
 
     // A host change after `changes` was read moves the count: the next
     // sampling then sees it and samples in full.
@@ -275,5 +275,5 @@ void keyboard_sample()
         sample_host(changes);
     io_state.system_pia.ORB = lookup_in_lines(io_state.system_pia.ORB);
     if (io_state.system_pia.CRB & 0x04)
-        io_page[0x7C1] = io_state.system_pia.ORB;
+        memory.io_page[0x7C1] = io_state.system_pia.ORB;
 }

@@ -17,7 +17,7 @@ bool load_memo5_file(const char* path)
         return false;
     for (int i = 0; i < memo5_size; ++i) {
         const int c = std::fgetc(f);
-        cartridge_bank[i] = c == EOF ? 0xFF : static_cast<cell>(c);
+        memory.cartridge_bank[i] = c == EOF ? 0xFF : static_cast<cell>(c);
     }
     std::fclose(f);
     cartridge.loaded = true;

@@ -21,12 +21,12 @@ void mouse_reset()
     Pia& p = io_state.game_pia;
     p.ORA = static_cast<std::uint8_t>((p.ORA & p.DDRA) | ((p.ORA | 0x0F) & ~p.DDRA));
     if (p.CRA & 0x04)
-        io_page[0x7CC] = p.ORA;
+        memory.io_page[0x7CC] = p.ORA;
     p.ORB = static_cast<std::uint8_t>((p.ORB & p.DDRB) | ((p.ORB | 0x40) & ~p.DDRB));
     if (p.CRB & 0x04)
-        io_page[0x7CD] = p.ORB;
+        memory.io_page[0x7CD] = p.ORB;
     p.CRA |= 0x80;
-    io_page[0x7CE] = p.CRA;
+    memory.io_page[0x7CE] = p.CRA;
     mouse.keyboard_leds |= 0x200;
     host.set_leds(mouse.keyboard_leds);
     attach();
@@ -50,7 +50,7 @@ void mouse_button_event(int flags, int buttons)
     const std::uint8_t next = static_cast<std::uint8_t>((p.ORA & 0xFC) | (~buttons & 0x03));
     p.ORA = static_cast<std::uint8_t>((next & ~p.DDRA) | (p.ORA & p.DDRA));
     if (p.CRA & 0x04)
-        io_page[0x7CC] = p.ORA;
+        memory.io_page[0x7CC] = p.ORA;
 }
 
 bool mouse_busy()

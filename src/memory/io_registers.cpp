@@ -83,7 +83,7 @@ void reset_io_registers()
     reset_palette();
 }
 
-static cell& io_cell(std::uint32_t address) { return io_page[address & 0xFFF]; }
+static cell& io_cell(std::uint32_t address) { return memory.io_page[address & 0xFFF]; }
 
 // A store where no register answers. The log is opened on the first one; if
 // that fails the store goes unlogged and the next one tries again.
@@ -244,16 +244,16 @@ static void a7e6_write(std::uint32_t address, std::uint8_t v)
 // pages follow the screen, and the whole picture is redrawn in the next frame.
 static void system_register_write(std::uint32_t, std::uint8_t v)
 {
-    const std::uint8_t old = system_register;
+    const std::uint8_t old = memory.system_register;
     if ((v ^ old) & 0x0F)
         set_border(v & 0x0F);
     if ((v ^ old) & 0xC0) {
-        system_register = v;
+        memory.system_register = v;
         a7e6_write(0xA7E6, io_state.a7e6_value);
-        window_bank(0xA7E5, window_bank_value);
+        window_bank(0xA7E5, memory.window_bank_value);
         display_changed();
     }
-    system_register = v;
+    memory.system_register = v;
     io_cell(0xA7E4) = v & 0xF0;
     select_monitor_and_cartridge(io_state.system_pia.ORA);
 }

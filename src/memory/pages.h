@@ -17,20 +17,24 @@ constexpr std::uint32_t bank_cells = 16384;
 constexpr std::uint32_t page_cells = 4096;
 constexpr cell render_request = 0x10000;
 
-// Banks, allocated once by allocate_banks (core/startup) and never freed.
-extern std::array<cell*, 8> ram_bank;
-extern std::array<cell*, 4> rom_bank;
-extern cell* cartridge_bank;
-extern cell* io_page;
-extern std::array<cell*, 2> monitor_bank;
+struct MemoryState {
+    // Banks, allocated once by allocate_banks (core/startup) and never freed.
+    std::array<cell*, 8> ram_bank;
+    std::array<cell*, 4> rom_bank;
+    cell* cartridge_bank;
+    cell* io_page;
+    std::array<cell*, 2> monitor_bank;
 
-extern std::array<cell*, 16> page_table;
-extern std::array<bool, 16> video_page_flag;
+    std::array<cell*, 16> page_table;
+    std::array<bool, 16> video_page_flag;
 
-// The last values written to 0xA7DD (system register) and 0xA7E5 (window
-// bank); the remapping steps below read them.
-extern std::uint8_t system_register;
-extern std::uint8_t window_bank_value;
+    // The last values written to 0xA7DD (system register) and 0xA7E5
+    // (window bank); the remapping steps below read them.
+    std::uint8_t system_register;
+    std::uint8_t window_bank_value;
+};
+
+extern MemoryState memory;
 
 // The video renderer's hook: re-render byte position index (address & 0x1FFF).
 void render_position(std::uint32_t index);
@@ -39,7 +43,7 @@ void io_write(std::uint32_t address, std::uint8_t value);
 
 inline cell& cell_at(std::uint32_t address)
 {
-    return page_table[(address >> 12) & 15][address & 0xFFF];
+    return memory.page_table[(address >> 12) & 15][address & 0xFFF];
 }
 
 // The processor's read path: only 0xA7D0..0xA7DF go through io_read.
@@ -49,7 +53,7 @@ inline std::uint8_t read_byte_at(std::uint32_t address)
 {
     if ((address & 0xFFF0) == 0xA7D0) [[unlikely]]
         return io_read(address);
-    return static_cast<std::uint8_t>(page_table[address >> 12][address & 0xFFF]);
+    return static_cast<std::uint8_t>(memory.page_table[address >> 12][address & 0xFFF]);
 }
 
 inline std::uint8_t read_byte(std::uint32_t address)
@@ -66,7 +70,7 @@ std::uint32_t read_word_split(std::uint32_t address);
 inline std::uint32_t read_word_at(std::uint32_t address)
 {
     if ((address & 0xFFF) != 0xFFF && address - 0xA7CF >= 0x11) [[likely]] {
-        const cell* p = &page_table[address >> 12][address & 0xFFF];
+        const cell* p = &memory.page_table[address >> 12][address & 0xFFF];
         return ((p[0] & 0xFF) << 8) | (p[1] & 0xFF);
     }
     return read_word_split(address);
@@ -76,7 +80,7 @@ inline void write_byte(std::uint32_t address, std::uint8_t value)
 {
     const std::uint32_t page = (address >> 12) & 0xFF;
     if (page < 10)
-        page_table[page][address & 0xFFF] = value;
+        memory.page_table[page][address & 0xFFF] = value;
     else if (page == 10)
         io_write(address, value);
     // pages 11..15 hold ROM, cartridge and monitor: the store is dropped
@@ -92,7 +96,7 @@ inline void write_video_byte(std::uint32_t address, cell value)
 // Plain RAM: pages 0..9 when they do not show the displayed screen.
 inline bool plain_ram_page(std::uint32_t page)
 {
-    return page < 10 && !video_page_flag[page];
+    return page < 10 && !memory.video_page_flag[page];
 }
 
 // Stores to screen memory, the I/O page and the ROM pages (out of line).
@@ -104,7 +108,7 @@ inline void store_byte(std::uint32_t address, std::uint8_t value)
 {
     address &= 0xFFFF;
     if (plain_ram_page(address >> 12)) [[likely]]
-        page_table[address >> 12][address & 0xFFF] = value;
+        memory.page_table[address >> 12][address & 0xFFF] = value;
     else
         store_byte_special(address, value);
 }
@@ -115,7 +119,7 @@ inline void store_word_at(std::uint32_t address, std::uint32_t w)
 {
     const std::uint32_t page = address >> 12;
     if ((address & 0xFFF) != 0xFFF && plain_ram_page(page)) [[likely]] {
-        cell* p = &page_table[page][address & 0xFFF];
+        cell* p = &memory.page_table[page][address & 0xFFF];
         p[0] = (w >> 8) & 0xFF;
         p[1] = w & 0xFF;
         return;

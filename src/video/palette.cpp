@@ -53,8 +53,8 @@ void set_border(int n)
 
 static void show_pointer()
 {
-    io_page[0x7DB] = palette_state.pointer;
-    io_page[0x7DA] = palette_state.bytes[palette_state.pointer];
+    memory.io_page[0x7DB] = palette_state.pointer;
+    memory.io_page[0x7DA] = palette_state.bytes[palette_state.pointer];
 }
 
 void palette_data_write(std::uint8_t value)

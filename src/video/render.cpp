@@ -186,7 +186,7 @@ void render_position(std::uint32_t index)
 {
     if (index >= screen_positions || screen_kind == ScreenKind::Text)
         return;
-    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + index;
+    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + index;
     if (screen_kind == ScreenKind::Wide) {
         render_wide(index, byte_of(bank[8192]), byte_of(bank[0]));
         return;
@@ -207,7 +207,7 @@ void render_row(std::uint32_t row, std::uint32_t from)
             render_position(first + x);
         return;
     }
-    const cell* bank = ram_bank[(system_register & 0xC0) ? 1 : 0] + first;
+    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + first;
     std::uint8_t* out = vga_position(first);
     with_decoder(screen_state.display_mode, [&](auto decode) {
         for (std::uint32_t x = from; x < 40; ++x) {

@@ -65,7 +65,7 @@ void set_display_mode(std::uint8_t value)
     if (value == screen_state.display_mode)
         return;
     screen_state.display_mode = value;
-    io_page[0x7DC] = value;
+    memory.io_page[0x7DC] = value;
     if (value == mode_80_columns) {
         frame_state.wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
         display_changed();

@@ -94,8 +94,8 @@ bool read_vector(const Json& line, Vector& v)
 void map_all_ram()
 {
     for (std::uint32_t page = 0; page < 16; ++page)
-        page_table[page] = ram_bank[page / 4] + (page % 4) * page_cells;
-    video_page_flag.fill(false);
+        memory.page_table[page] = memory.ram_bank[page / 4] + (page % 4) * page_cells;
+    memory.video_page_flag.fill(false);
 }
 
 Registers current_registers()

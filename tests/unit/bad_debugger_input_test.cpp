@@ -122,14 +122,14 @@ TEST_F(BadDebuggerInput, SRecordFiles)
         fresh();
         poke(0x0000, std::vector<std::uint8_t>(0x200, 0));
         poke(0x2000, std::vector<std::uint8_t>(0x200, 0));
-        const cell monitor_top = monitor_bank[0][0xFFF];
+        const cell monitor_top = memory.monitor_bank[0][0xFFF];
         const std::string path = temp_dir() + "/f.s19";
         write_file(path, c.text);
         console_reset();
         EXPECT_EQ(load_s19(path.c_str()), 0) << c.what;
         for (auto [address, value] : c.cells)
             EXPECT_EQ(cell_at(address), value) << c.what << " at " << std::hex << address;
-        EXPECT_EQ(monitor_bank[0][0xFFF], monitor_top) << c.what << ": the monitor page drops stores";
+        EXPECT_EQ(memory.monitor_bank[0][0xFFF], monitor_top) << c.what << ": the monitor page drops stores";
         EXPECT_TRUE(cursor_on_screen()) << c.what;
     }
 }

@@ -155,16 +155,16 @@ TEST(BadMedia, CartridgeImages)
     for (const Case& c : cases) {
         fresh_machine();
         for (std::uint32_t i = 0; i < bank_cells; ++i)
-            cartridge_bank[i] = i < memo5_size ? 0x77 : 0x33;
+            memory.cartridge_bank[i] = i < memo5_size ? 0x77 : 0x33;
         const Scratch scratch;
         EXPECT_EQ(load_memo5_file(c.file(scratch.dir).c_str()), c.loaded) << c.what;
-        EXPECT_EQ(cartridge_bank[0], static_cast<cell>(c.first)) << c.what;
-        EXPECT_EQ(cartridge_bank[memo5_size - 1], static_cast<cell>(c.last)) << c.what;
+        EXPECT_EQ(memory.cartridge_bank[0], static_cast<cell>(c.first)) << c.what;
+        EXPECT_EQ(memory.cartridge_bank[memo5_size - 1], static_cast<cell>(c.last)) << c.what;
         if (std::string(c.what) == "one byte") {
-            EXPECT_EQ(cartridge_bank[1], 0xFFu) << "a short file is completed with 0xFF";
+            EXPECT_EQ(memory.cartridge_bank[1], 0xFFu) << "a short file is completed with 0xFF";
         }
         for (std::uint32_t i = memo5_size; i < bank_cells; ++i)
-            ASSERT_EQ(cartridge_bank[i], 0x33u) << c.what << ": cell " << i << " is never loaded";
+            ASSERT_EQ(memory.cartridge_bank[i], 0x33u) << c.what << ": cell " << i << " is never loaded";
     }
 }
 

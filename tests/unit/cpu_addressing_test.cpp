@@ -145,14 +145,14 @@ TEST(IoWindow, EveryModeReadsThroughIoRead)
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.what);
         fresh_machine();
-        page_table[10] = ram_bank[7];
-        ram_bank[7][0x7DA] = 0x5A;
-        io_page[0x7DA] = 0xC3;
+        memory.page_table[10] = memory.ram_bank[7];
+        memory.ram_bank[7][0x7DA] = 0x5A;
+        memory.io_page[0x7DA] = 0xC3;
         cpu_state.DP = 0xA7;
         cpu_state.X = m.code[1] == 0x1F ? 0xA7DB : m.code[1] == 0x89 ? 0xA7D9 : 0xA7DA;
         poke(0x4000, {0xA7, 0xDA});
         run_code(m.code);
-        page_table[10] = io_page;
+        memory.page_table[10] = memory.io_page;
         EXPECT_EQ(cpu_state.A, 0xC3u);
     }
 }

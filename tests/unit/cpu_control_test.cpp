@@ -273,8 +273,8 @@ TEST(Interrupts, SwiStacksEverythingAndRtiReturns)
 {
     fresh_machine();
     CpuState& c = cpu_state;
-    monitor_bank[0][0xFFA] = 0x40;
-    monitor_bank[0][0xFFB] = 0x00;
+    memory.monitor_bank[0][0xFFA] = 0x40;
+    memory.monitor_bank[0][0xFFB] = 0x00;
     poke(0x4000, {0x3B});  // RTI
     c.A = 0x11; c.B = 0x22; c.DP = 0x33; c.X = 0x4455; c.Y = 0x6677; c.U = 0x8899; c.S = 0x8000;
     unpack_cc(0x01);

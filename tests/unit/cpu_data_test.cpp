@@ -125,15 +125,15 @@ TEST(DataInstructions, AnOperandFetchWrapsPastFFFF)
 TEST(DataInstructions, ClrDoesNotReadTheIoWindowButTstDoes)
 {
     fresh_machine();
-    const cell pointer = io_page[0x7DB];
+    const cell pointer = memory.io_page[0x7DB];
     read_byte(0xA7DA);
-    if (io_page[0x7DB] == pointer)
+    if (memory.io_page[0x7DB] == pointer)
         GTEST_SKIP() << "the I/O registers do not model the palette pointer yet";
-    const cell before_clear = io_page[0x7DB];
+    const cell before_clear = memory.io_page[0x7DB];
     run_code({0x7F, 0xA7, 0xDA});  // CLR $A7DA
-    const cell after_clear = io_page[0x7DB];
+    const cell after_clear = memory.io_page[0x7DB];
     run_code({0x7D, 0xA7, 0xDA});  // TST $A7DA
-    const cell after_test = io_page[0x7DB];
+    const cell after_test = memory.io_page[0x7DB];
     // A write of the data register advances the pointer once too, so CLR moves
     // it by exactly one step where a read-then-write would move it by two.
     EXPECT_EQ((after_clear - before_clear) & 0x1F, 1u);

@@ -20,8 +20,8 @@ TEST(Interrupt, IrqStacksTheWholeStateWithEAndSetsI)
 {
     fresh_machine();
     poke(0xFFF8, {0x00, 0x00});  // page 15 is the monitor: write the cells
-    monitor_bank[0][0xFF8] = 0xE1;
-    monitor_bank[0][0xFF9] = 0x23;
+    memory.monitor_bank[0][0xFF8] = 0xE1;
+    memory.monitor_bank[0][0xFF9] = 0x23;
     CpuState& c = cpu_state;
     c.A = 0x11; c.B = 0x22; c.X = 0x3344; c.Y = 0x5566; c.U = 0x7788;
     c.DP = 0x99; c.PC = 0xABCD; c.S = 0x8000;
@@ -78,8 +78,8 @@ TEST(Dispatch, PrefixesDoNotChain)
 TEST(Reset, LoadsVectorAndMasksInterruptsKeepingOtherRegisters)
 {
     fresh_machine();
-    monitor_bank[0][0xFFE] = 0xF1;
-    monitor_bank[0][0xFFF] = 0x00;
+    memory.monitor_bank[0][0xFFE] = 0xF1;
+    memory.monitor_bank[0][0xFFF] = 0x00;
     cpu_state.A = 1; cpu_state.B = 2; cpu_state.X = 3; cpu_state.Y = 4; cpu_state.U = 5;
     cpu_state.DP = 0x20; cpu_state.S = 0x1234;
     cpu_reset();

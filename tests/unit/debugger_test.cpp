@@ -56,7 +56,7 @@ struct DebuggerTest : ::testing::Test {
     {
         console_clear_keys();
         screen_state.display_mode = 0;
-        system_register = 0;
+        memory.system_register = 0;
         palette_state.pointer = 0;
     }
 
@@ -235,7 +235,7 @@ TEST_F(DebuggerTest, RegistersScreen)
     io_state.system_pia = Pia{.ORA = 0x01, .DDRA = 0x5F, .CRA = 0x04, .ORB = 0x80, .DDRB = 0x0F, .CRB = 0x3C};
     palette_state.pointer = 0x1E;
     screen_state.display_mode = 0x2A;
-    system_register = 0x26;
+    memory.system_register = 0x26;
     run("R ");
     ASSERT_GE(screens.size(), 2u);
     const Screen& r = screens[1];
@@ -317,7 +317,7 @@ TEST_F(S19Test, AddressesWrapAtFFFF)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(cell_at(i), low[i]);
     EXPECT_EQ(cell_at(8), 0x77u);
-    EXPECT_EQ(cell_at(0xFFF8), monitor_bank[0][0xFF8]);  // the monitor page drops stores
+    EXPECT_EQ(cell_at(0xFFF8), memory.monitor_bank[0][0xFF8]);  // the monitor page drops stores
 }
 
 TEST_F(S19Test, OtherRecordsAndGarbageArePassedOver)

@@ -34,7 +34,7 @@ std::uint32_t probe_cycles = 1;
 
 void probe()
 {
-    probe_log.emplace_back(frame_cycles, static_cast<std::uint8_t>(io_page[0x7E7]));
+    probe_log.emplace_back(frame_cycles, static_cast<std::uint8_t>(memory.io_page[0x7E7]));
     frame_cycles += probe_cycles;
     cpu_state.PC = (cpu_state.PC - 1) & 0xFFFF;
 }
@@ -166,7 +166,7 @@ TEST(Frame, InterruptDivisorComesFromTheA7C7Cell)
     };
     for (const Case c : {Case{0, 6}, Case{9, 6}, Case{10, 3}, Case{25, 2}, Case{70, 1}}) {
         machine_with(program, counter);
-        io_page[0x7C7] = c.cell;
+        memory.io_page[0x7C7] = c.cell;
         poke(0x5001, {0});
         for (int i = 0; i < 6; ++i)
             run_frame();
@@ -191,8 +191,8 @@ TEST(Frame, RedrawPendingRendersInRasterOrder)
         0x20, 0xFE,              //      BRA *
     });
     for (std::uint32_t i = 0; i < 8000; ++i) {
-        ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
-        ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
+        memory.ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
+        memory.ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
     }
     frame_state.redraw_pending = true;
     run_frame();
@@ -251,10 +251,10 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
         opcode_table[0x05] = timed_write;
         io_write(0xA7DD, 0x00);
         for (std::uint32_t i = 0; i < 8000; ++i) {
-            ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
-            ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
-            ram_bank[1][i] = 0x65;         // bank 1 in 40 columns: fg 6, bg 5
-            ram_bank[1][8192 + i] = 0xF0;
+            memory.ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
+            memory.ram_bank[0][8192 + i] = 0xF0;  // 40 columns: 4 fg, 4 bg; bitmap 16: 15, 0
+            memory.ram_bank[1][i] = 0x65;         // bank 1 in 40 columns: fg 6, bg 5
+            memory.ram_bank[1][8192 + i] = 0xF0;
         }
         poke(0x4000, {0x05});  // the program, in bank 1's form plane (row 0)
         write_cycle = 50 * cycles_per_line + 100 * cycles_per_line + 12 + c.offset;
@@ -276,7 +276,7 @@ TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
 {
     machine_with({0x20, 0xFE});
     for (std::uint32_t i = 0; i < 8000; ++i)
-        ram_bank[0][i] = 0x00;  // cells only: nothing drawn yet
+        memory.ram_bank[0][i] = 0x00;  // cells only: nothing drawn yet
     EXPECT_EQ(vga_surface[0], 11);
     frame_state.menu_request = 3;
     run_frame();
@@ -336,10 +336,10 @@ TEST(Frame, ResetSetsModeRegisterAndStackWithoutTouchingTheMapping)
     cpu_state.A = 0x12;
     machine_reset();
     EXPECT_EQ(screen_state.display_mode, 0);
-    EXPECT_EQ(io_page[0x7DC], 0u);
-    EXPECT_EQ(system_register, 0x26);
+    EXPECT_EQ(memory.io_page[0x7DC], 0u);
+    EXPECT_EQ(memory.system_register, 0x26);
     EXPECT_EQ(read_byte(0x20FE), 0);
-    EXPECT_EQ(page_table[6], ram_bank[3]);
+    EXPECT_EQ(memory.page_table[6], memory.ram_bank[3]);
     EXPECT_EQ(cpu_state.PC, 0x4000u);
     EXPECT_EQ(cpu_state.S, 0x8000u);
     EXPECT_EQ(cpu_state.DP, 0u);

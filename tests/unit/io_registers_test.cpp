@@ -99,7 +99,7 @@ TEST(IoRegisters, EveryRegisterReadsBackAsItsRowSays)
         for (const Write& w : c.writes)
             io_write(w.address, w.value);
         for (const Write& r : c.cells)
-            EXPECT_EQ(io_page[r.address & 0xFFF], r.value) << c.what << ": cell " << std::hex << r.address;
+            EXPECT_EQ(memory.io_page[r.address & 0xFFF], r.value) << c.what << ": cell " << std::hex << r.address;
     }
 }
 
@@ -117,10 +117,10 @@ TEST(IoRegisters, ControlRegisterBitsSixAndSevenSurviveWrites)
 TEST(IoRegisters, PortAChoosesPlaneAndMonitorBank)
 {
     fresh_registers();
-    ram_bank[0][8192] = 0x12;
-    ram_bank[0][0] = 0x34;
-    monitor_bank[0][0] = 0xA0;
-    monitor_bank[1][0] = 0xB1;
+    memory.ram_bank[0][8192] = 0x12;
+    memory.ram_bank[0][0] = 0x34;
+    memory.monitor_bank[0][0] = 0xA0;
+    memory.monitor_bank[1][0] = 0xB1;
     io_write(0xA7C2, 0x04);
     io_write(0xA7C0, 0x21);  // form plane, monitor bank 0
     EXPECT_EQ(read_byte(0x0000), 0x12);
@@ -133,30 +133,30 @@ TEST(IoRegisters, PortAChoosesPlaneAndMonitorBank)
 TEST(IoRegisters, SystemRegisterMovesWindowFlagsAndAsksForARedraw)
 {
     fresh_registers();
-    ram_bank[0][0] = 0x11;
-    ram_bank[1][0] = 0x22;
+    memory.ram_bank[0][0] = 0x11;
+    memory.ram_bank[1][0] = 0x22;
     // Bits 6..7 change before 0xA7E5 was ever written: bank 0 comes to 0x6000.
     io_write(0xA7DD, 0x40);
     EXPECT_EQ(read_byte(0x6000), 0x11);
-    EXPECT_FALSE(video_page_flag[6]);
+    EXPECT_FALSE(memory.video_page_flag[6]);
     EXPECT_TRUE(frame_state.redraw_pending);
     // Window on the displayed bank 1: its pages follow the screen.
     io_write(0xA7E5, 0x01);
     EXPECT_EQ(read_byte(0x6000), 0x22);
-    EXPECT_TRUE(video_page_flag[6] && video_page_flag[9]);
+    EXPECT_TRUE(memory.video_page_flag[6] && memory.video_page_flag[9]);
     frame_state.redraw_pending = false;
     io_write(0xA7DD, 0x45);  // border only: no redraw
     EXPECT_FALSE(frame_state.redraw_pending);
     io_write(0xA7DD, 0x05);  // back to bank 0: the window's flags drop
-    EXPECT_FALSE(video_page_flag[6]);
+    EXPECT_FALSE(memory.video_page_flag[6]);
     EXPECT_TRUE(frame_state.redraw_pending);
 }
 
 TEST(IoRegisters, SystemRegisterSelectsTheCartridgeArea)
 {
     fresh_registers();
-    rom_bank[0][0] = 0x5B;
-    cartridge_bank[0] = 0xCA;
+    memory.rom_bank[0][0] = 0x5B;
+    memory.cartridge_bank[0] = 0xCA;
     io_write(0xA7C2, 0x04);
     io_write(0xA7C0, 0x20);
     io_write(0xA7DD, 0x30);  // binary 11 with port A bit 5: ROM bank 0

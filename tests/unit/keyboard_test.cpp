@@ -31,7 +31,7 @@ struct Keyboard : ::testing::Test {
 
 std::uint8_t cell_of(std::uint32_t address)
 {
-    return static_cast<std::uint8_t>(io_page[address & 0xFFF]);
+    return static_cast<std::uint8_t>(memory.io_page[address & 0xFFF]);
 }
 
 TEST_F(Keyboard, NKeyDrivesTheKeyLineForEveryPortBValueOfKeyZero)
@@ -54,7 +54,7 @@ TEST_F(Keyboard, KeyLineReachesTheCellOnlyWhileCrbSelectsTheDataRegister)
 {
     io_state.system_pia.CRB = 0x00;
     io_state.system_pia.DDRB = 0x7E;
-    io_page[0x7C1] = 0x7E;
+    memory.io_page[0x7C1] = 0x7E;
     io_state.system_pia.ORB = 0x00;
     null_key_press(0x31);
     keyboard_sample();
@@ -176,8 +176,8 @@ TEST_F(Keyboard, JoystickPortsAreWrittenWhateverTheControlRegistersSelect)
     io_state.game_pia.CRA = 0x00;  // port A address shows DDRA
     io_state.game_pia.DDRA = 0x12;
     io_state.game_pia.CRB = 0x00;
-    io_page[0x7CC] = 0x12;
-    io_page[0x7CD] = 0x3F;
+    memory.io_page[0x7CC] = 0x12;
+    memory.io_page[0x7CD] = 0x3F;
     null_key_press(0x4F);  // keypad 1: joystick 0 left
     keyboard_sample();
     EXPECT_EQ(cell_of(0xA7CC), 0xFB);
@@ -282,7 +282,7 @@ TEST_F(Keyboard, CachedLinesMatchARecomputationAfterEveryStep)
         case 5:
             // The memory manager and the debugger's loads write cells directly.
             if (next(4) == 0)
-                io_page[registers[next(std::size(registers))] & 0xFFF] = next(256);
+                memory.io_page[registers[next(std::size(registers))] & 0xFFF] = next(256);
             break;
         default:
             if (next(20) == 0)

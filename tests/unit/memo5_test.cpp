@@ -31,7 +31,7 @@ class Memo5 : public ::testing::Test
         dir = temp_dir();
         for (int b = 0; b < 4; ++b) // ROM banks recognisable behind the cartridge area
             for (std::uint32_t i = 0; i < bank_cells; ++i)
-                rom_bank[b][i] = 0xA0 + b;
+                memory.rom_bank[b][i] = 0xA0 + b;
     }
 
     std::string fixture(const std::string& name, const Image& bytes)
@@ -61,7 +61,7 @@ TEST_F(Memo5, ImagesFillTheFirst8KAndLeaveTheRest)
         EXPECT_TRUE(frame_state.redraw_pending);
         for (int i = 0; i < 16384; ++i) {
             const cell expected = i >= 8192 ? 0 : i < static_cast<int>(c.size) ? image[i] : 0xFF;
-            ASSERT_EQ(cartridge_bank[i], expected) << c.what << " cell " << i;
+            ASSERT_EQ(memory.cartridge_bank[i], expected) << c.what << " cell " << i;
         }
     }
 }
@@ -106,13 +106,13 @@ TEST_F(Memo5, LoadingIsNoResetAndTheNextFetchSeesTheNewImage)
     cpu_state.PC = 0xB000;
     cpu_state.S = 0x6000;
     cpu_state.DP = 0x21;
-    const std::uint8_t system = system_register;
+    const std::uint8_t system = memory.system_register;
     load_memo5_file(fixture("two.m5", Image(8192, 0x3F)).c_str());
     EXPECT_EQ(read_byte(cpu_state.PC), 0x3F);
     EXPECT_EQ(cpu_state.PC, 0xB000u);
     EXPECT_EQ(cpu_state.S, 0x6000u);
     EXPECT_EQ(cpu_state.DP, 0x21u);
-    EXPECT_EQ(system_register, system);
+    EXPECT_EQ(memory.system_register, system);
 }
 
 TEST_F(Memo5, UnopenableFileKeepsTheBank)
@@ -121,8 +121,8 @@ TEST_F(Memo5, UnopenableFileKeepsTheBank)
     mkdir((dir + "/folder.m5").c_str(), 0755);
     for (const std::string& bad : {dir + "/missing.m5", dir + "/folder.m5"}) {
         EXPECT_FALSE(load_memo5_file(bad.c_str()));
-        EXPECT_EQ(cartridge_bank[0], pattern(8192)[0]);
-        EXPECT_EQ(cartridge_bank[8191], pattern(8192)[8191]);
+        EXPECT_EQ(memory.cartridge_bank[0], pattern(8192)[0]);
+        EXPECT_EQ(memory.cartridge_bank[8191], pattern(8192)[8191]);
     }
 }
 
@@ -137,10 +137,10 @@ TEST_F(Memo5, ChooserStartsInMemo5OrHereAndKeepsTheLastChoice)
         frame_state.redraw_pending = false;
         load_memo5(); // cancelled: no change, but the picture is redrawn
         EXPECT_TRUE(frame_state.redraw_pending);
-        EXPECT_EQ(cartridge_bank[0], 0u);
+        EXPECT_EQ(memory.cartridge_bank[0], 0u);
         load_memo5();
-        EXPECT_EQ(cartridge_bank[0], 0x39u);
-        EXPECT_EQ(cartridge_bank[100], 0xFFu);
+        EXPECT_EQ(memory.cartridge_bank[0], 0x39u);
+        EXPECT_EQ(memory.cartridge_bank[100], 0xFFu);
         load_memo5();
         ASSERT_EQ(s.openings.size(), 3u);
         EXPECT_EQ(s.openings[0].title, "Choisissez votre MEMO5");

@@ -33,7 +33,7 @@ int recording_read_key()
     Moment m;
     for (int row = 1; row <= console_rows; ++row)
         m.rows.push_back(console_text(1, row, console_columns));
-    m.pages = page_table;
+    m.pages = memory.page_table;
     for (int f = 0; f < 5; ++f)
         m.marker_attr[f] = console_cell(marker_columns[f], f == 4 ? 25 : 8).attr;
     moments.push_back(m);
@@ -86,7 +86,7 @@ struct MemoryManagerTest : ::testing::Test {
 
 TEST_F(MemoryManagerTest, ScreenOnEntry)
 {
-    window_bank_value = 0x0D;
+    memory.window_bank_value = 0x0D;
     run("");
     const Moment& m = moments.at(0);
     EXPECT_EQ(m.rows[0], std::string(31, ' ') + "TO8 Memory Manager" + std::string(31, ' '));
@@ -148,7 +148,7 @@ TEST_F(MemoryManagerTest, TabCyclesThroughTheFiveFields)
 
 TEST_F(MemoryManagerTest, PlusAndMinusStayWithinTheBanks)
 {
-    const std::array<cell*, 16> before = page_table;
+    const std::array<cell*, 16> before = memory.page_table;
     run("\t++++----\t+-");
     ASSERT_EQ(moments.size(), 13u);
     const int shown[] = {0, 1, 2, 3, 3, 2, 1, 0, 0};  // after Tab, each key
@@ -157,37 +157,37 @@ TEST_F(MemoryManagerTest, PlusAndMinusStayWithinTheBanks)
         const char number[3] = {' ', static_cast<char>('0' + shown[k]), 0};
         EXPECT_EQ(m.rows[7].substr(11, 2), number) << "key " << k;
         for (int p = 0; k > 0 && p < 4; ++p)  // entering maps nothing
-            EXPECT_EQ(m.pages[p], rom_bank[shown[k]] + p * page_cells);
+            EXPECT_EQ(m.pages[p], memory.rom_bank[shown[k]] + p * page_cells);
     }
     // Field 1: the two halves of RAM bank 0 at 0x4000..0x5FFF.
-    EXPECT_EQ(moments[11].pages[4], ram_bank[0] + 2 * page_cells);
-    EXPECT_EQ(moments[11].pages[5], ram_bank[0] + 3 * page_cells);
-    EXPECT_EQ(moments[12].pages[4], ram_bank[0]);
-    EXPECT_EQ(page_table, before);  // q put the machine's mapping back
+    EXPECT_EQ(moments[11].pages[4], memory.ram_bank[0] + 2 * page_cells);
+    EXPECT_EQ(moments[11].pages[5], memory.ram_bank[0] + 3 * page_cells);
+    EXPECT_EQ(moments[12].pages[4], memory.ram_bank[0]);
+    EXPECT_EQ(memory.page_table, before);  // q put the machine's mapping back
 }
 
 TEST_F(MemoryManagerTest, RamBankBehindTheIoPageUntilQuit)
 {
-    window_bank_value = 6;
-    ram_bank[7][0] = 0x86;
-    ram_bank[7][1] = 0x42;
+    memory.window_bank_value = 6;
+    memory.ram_bank[7][0] = 0x86;
+    memory.ram_bank[7][1] = 0x42;
     run("\t\t\t++jA000\r");
     const Moment& last = moments.back();
     EXPECT_EQ(last.rows[7].substr(60, 2), " 7");  // 7 is the highest: the second + did nothing
     for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(last.pages[10 + p], ram_bank[7] + p * page_cells);
+        EXPECT_EQ(last.pages[10 + p], memory.ram_bank[7] + p * page_cells);
     EXPECT_EQ(last.rows[24].substr(41, 19), "A000 86    LDA  #42");
     EXPECT_EQ(last.rows[17].substr(3, 37), std::string(37, ' '));  // the prompt is wiped
     EXPECT_EQ(last.marker_attr[4], lit_scroll);
-    EXPECT_EQ(page_table[10], io_page);
+    EXPECT_EQ(memory.page_table[10], memory.io_page);
     EXPECT_EQ(disasm_cursor, 0xA002);
 }
 
 TEST_F(MemoryManagerTest, MonitorFieldMapsBothPagesInsideTheBank)
 {
     run("\t\t\t\t+");
-    EXPECT_EQ(moments.back().pages[14], monitor_bank[1]);
-    EXPECT_EQ(moments.back().pages[15], monitor_bank[1]);
+    EXPECT_EQ(moments.back().pages[14], memory.monitor_bank[1]);
+    EXPECT_EQ(moments.back().pages[15], memory.monitor_bank[1]);
     EXPECT_EQ(moments.back().rows[7].substr(75, 2), " 1");
 }
 
@@ -197,7 +197,7 @@ TEST_F(MemoryManagerTest, LoadAtFFFAStopsAtTheEndOfMemory)
     poke(0x0000, {0x77});
     run("lten.bin\rFFFA\r ");
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(monitor_bank[0][0xFFA + i], 1u + i);  // the monitor page takes it
+        EXPECT_EQ(memory.monitor_bank[0][0xFFA + i], 1u + i);  // the monitor page takes it
     EXPECT_EQ(cell_at(0x0000), 0x77u);
     const Moment& waiting = moments[moments.size() - 2];
     EXPECT_EQ(waiting.rows[17].substr(3, 25), "Enter file name: ten.bin ");
@@ -213,10 +213,10 @@ TEST_F(MemoryManagerTest, LoadGoesStraightIntoTheCells)
     // 0xA7E5 through io_write would remap the window: straight into the cell
     // it stays a plain byte.
     write_file("io.bin", Image{0x03});
-    const cell* window = page_table[6];
+    const cell* window = memory.page_table[6];
     run("lio.bin\rA7E5\r ");
-    EXPECT_EQ(io_page[0x7E5], 0x03u);
-    EXPECT_EQ(page_table[6], window);
+    EXPECT_EQ(memory.io_page[0x7E5], 0x03u);
+    EXPECT_EQ(memory.page_table[6], window);
 }
 
 TEST_F(MemoryManagerTest, LoadOfAMissingFile)

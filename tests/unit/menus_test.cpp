@@ -81,8 +81,8 @@ TEST_F(Menus, TapeAndCartridgeChoicesLeadToTheirChoosers)
     cassette_read_bit();
     EXPECT_EQ(cpu_state.A, 0xFFu) << "the first bit of 0xC3";
     main_menu();
-    EXPECT_EQ(cartridge_bank[0], 0x5Au);
-    EXPECT_EQ(cartridge_bank[8191], 0x5Au);
+    EXPECT_EQ(memory.cartridge_bank[0], 0x5Au);
+    EXPECT_EQ(memory.cartridge_bank[8191], 0x5Au);
 }
 
 TEST_F(Menus, ChosenImagesThatCannotBeUsedAreNamedWithTheReason)
@@ -93,7 +93,7 @@ TEST_F(Menus, ChosenImagesThatCannotBeUsedAreNamedWithTheReason)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     write_file(dir + "/t.k7", Image{0xC3});
     ASSERT_TRUE(insert_tape((dir + "/t.k7").c_str()));
-    cartridge_bank[0] = 0x77;
+    memory.cartridge_bank[0] = 0x77;
     DialogScript s;
     s.dialogs = {
         {DialogId::Main, main_tape}, {DialogId::Cassette, cassette_play}, {DialogId::Main, main_cartridge}};
@@ -106,7 +106,7 @@ TEST_F(Menus, ChosenImagesThatCannotBeUsedAreNamedWithTheReason)
               "mo6box: cannot open tape " + fifo + ": Not a regular file\n" + "mo6box: cannot open cartridge " + dir +
                   "/none.m5: No such file or directory\n");
     EXPECT_FALSE(tape.inserted);
-    EXPECT_EQ(cartridge_bank[0], 0x77u);
+    EXPECT_EQ(memory.cartridge_bank[0], 0x77u);
 }
 
 TEST_F(Menus, OptionsRadiosRoundTrip)
@@ -170,11 +170,11 @@ TEST_F(Menus, OptionsFromTheMainMenuBehaveAsFromF9)
 
 TEST_F(Menus, RestartLoadsOnlyPcFromTheMappedMonitor)
 {
-    monitor_bank[0][0xFFE] = 0xF0;
-    monitor_bank[0][0xFFF] = 0x10;
-    monitor_bank[1][0xFFE] = 0xE8;
-    monitor_bank[1][0xFFF] = 0x42;
-    page_table[15] = monitor_bank[1];
+    memory.monitor_bank[0][0xFFE] = 0xF0;
+    memory.monitor_bank[0][0xFFF] = 0x10;
+    memory.monitor_bank[1][0xFFE] = 0xE8;
+    memory.monitor_bank[1][0xFFF] = 0x42;
+    memory.page_table[15] = memory.monitor_bank[1];
     cpu_state.PC = 0x2000;
     cpu_state.S = 0x5FF0;
     cpu_state.DP = 0x61;
@@ -192,13 +192,13 @@ TEST_F(Menus, RestartLoadsOnlyPcFromTheMappedMonitor)
     pack_cc();
     EXPECT_EQ(cpu_state.CC, 0x05u);
     EXPECT_EQ(cell_at(0x20FE), 0x99u);
-    EXPECT_EQ(page_table[15], monitor_bank[1]);
+    EXPECT_EQ(memory.page_table[15], memory.monitor_bank[1]);
 }
 
 TEST_F(Menus, HardResetRunsTheMachineReset)
 {
-    monitor_bank[0][0xFFE] = 0xF0;
-    monitor_bank[0][0xFFF] = 0x10;
+    memory.monitor_bank[0][0xFFE] = 0xF0;
+    memory.monitor_bank[0][0xFFF] = 0x10;
     cpu_state.PC = 0x2000;
     cpu_state.S = 0x5FF0;
     cpu_state.DP = 0x61;

@@ -32,7 +32,7 @@ struct Mouse : ::testing::Test {
 
 std::uint8_t port_a_cell()
 {
-    return static_cast<std::uint8_t>(io_page[0x7CC]);
+    return static_cast<std::uint8_t>(memory.io_page[0x7CC]);
 }
 
 TEST_F(Mouse, HeldButtonKeepsItsLineLowUntilReleased)
@@ -103,7 +103,7 @@ TEST_F(Mouse, ButtonEventOnPortA)
         io_state.game_pia.DDRA = c.ddra;
         io_state.game_pia.CRA = c.cra;
         io_state.game_pia.ORA = c.ora;
-        io_page[0x7CC] = 0x55;
+        memory.io_page[0x7CC] = 0x55;
         mouse_button_event(c.flags, c.buttons);
         EXPECT_EQ(io_state.game_pia.ORA, c.ora_after) << c.what;
         EXPECT_EQ(port_a_cell(), c.cell_after) << c.what;
@@ -143,15 +143,15 @@ TEST_F(Mouse, ResetReleasesJoystickZeroSetsCraBit7AndLightsNumLock)
     io_state.game_pia.DDRB = 0x00;
     io_state.game_pia.ORB = 0x00;
     io_state.game_pia.CRB = 0x00;
-    io_page[0x7CD] = 0x12;
+    memory.io_page[0x7CD] = 0x12;
     mouse.keyboard_leds = 0x400;
     mouse_reset();
     EXPECT_EQ(io_state.game_pia.ORA, 0x0A);
     EXPECT_EQ(port_a_cell(), 0x0A);
     EXPECT_EQ(io_state.game_pia.ORB, 0x40);
-    EXPECT_EQ(io_page[0x7CD], 0x12u);  // CRB shows DDRB
+    EXPECT_EQ(memory.io_page[0x7CD], 0x12u);  // CRB shows DDRB
     EXPECT_EQ(io_state.game_pia.CRA, 0x84);
-    EXPECT_EQ(io_page[0x7CE], 0x84u);
+    EXPECT_EQ(memory.io_page[0x7CE], 0x84u);
     EXPECT_EQ(leds_seen, 0x600);
     EXPECT_TRUE(mouse.attached);
 }

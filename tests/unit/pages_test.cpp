@@ -6,24 +6,24 @@
 // Which bank and offset a page points at, as text, for readable failures.
 static std::string where(int page)
 {
-    const cell* p = page_table[page];
+    const cell* p = memory.page_table[page];
     auto in = [&](const cell* bank, std::uint32_t size, const char* name) -> std::string {
         if (p >= bank && p < bank + size)
             return std::string(name) + "+" + std::to_string(p - bank);
         return "";
     };
     for (int i = 0; i < 8; ++i)
-        if (auto s = in(ram_bank[i], bank_cells, ("ram" + std::to_string(i)).c_str()); !s.empty())
+        if (auto s = in(memory.ram_bank[i], bank_cells, ("ram" + std::to_string(i)).c_str()); !s.empty())
             return s;
     for (int i = 0; i < 4; ++i)
-        if (auto s = in(rom_bank[i], bank_cells, ("rom" + std::to_string(i)).c_str()); !s.empty())
+        if (auto s = in(memory.rom_bank[i], bank_cells, ("rom" + std::to_string(i)).c_str()); !s.empty())
             return s;
     for (int i = 0; i < 2; ++i)
-        if (auto s = in(monitor_bank[i], page_cells, ("mon" + std::to_string(i)).c_str()); !s.empty())
+        if (auto s = in(memory.monitor_bank[i], page_cells, ("mon" + std::to_string(i)).c_str()); !s.empty())
             return s;
-    if (auto s = in(cartridge_bank, bank_cells, "cart"); !s.empty())
+    if (auto s = in(memory.cartridge_bank, bank_cells, "cart"); !s.empty())
         return s;
-    if (auto s = in(io_page, page_cells, "io"); !s.empty())
+    if (auto s = in(memory.io_page, page_cells, "io"); !s.empty())
         return s;
     return "?";
 }
@@ -37,17 +37,17 @@ TEST(Mapping, StartUpMap)
     for (int p = 0; p < 16; ++p)
         EXPECT_EQ(where(p), expected[p]) << "page " << p;
     for (int p = 0; p < 16; ++p)
-        EXPECT_EQ(video_page_flag[p], p < 2) << "page " << p;
+        EXPECT_EQ(memory.video_page_flag[p], p < 2) << "page " << p;
     EXPECT_EQ(read_byte(0x1234), 0xAA);
-    EXPECT_EQ(io_page[0x7CC], 0xFFu);
-    EXPECT_EQ(io_page[0x7CF], 0xFFu);
+    EXPECT_EQ(memory.io_page[0x7CC], 0xFFu);
+    EXPECT_EQ(memory.io_page[0x7CF], 0xFFu);
 }
 
 TEST(Mapping, PortABitZeroChoosesThePlane)
 {
     fresh_machine();
-    ram_bank[0][8192] = 0x12;
-    ram_bank[0][0] = 0x34;
+    memory.ram_bank[0][8192] = 0x12;
+    memory.ram_bank[0][0] = 0x34;
     select_plane(0x01);
     EXPECT_EQ(read_byte(0x0000), 0x12);
     EXPECT_EQ(where(1), "ram0+12288");
@@ -61,13 +61,13 @@ TEST(Mapping, WindowBankUsesLowThreeBitsAndFlagsTheDisplayedBank)
     select_window_bank(0x0B);
     EXPECT_EQ(where(6), "ram3+0");
     EXPECT_EQ(where(9), "ram3+12288");
-    EXPECT_FALSE(video_page_flag[6]);
-    system_register = 0x40;  // displayed bank 1
+    EXPECT_FALSE(memory.video_page_flag[6]);
+    memory.system_register = 0x40;  // displayed bank 1
     select_window_bank(0x01);
     for (int p = 6; p <= 9; ++p)
-        EXPECT_TRUE(video_page_flag[p]);
+        EXPECT_TRUE(memory.video_page_flag[p]);
     select_window_bank(0x02);
-    EXPECT_FALSE(video_page_flag[8]);
+    EXPECT_FALSE(memory.video_page_flag[8]);
 }
 
 TEST(Mapping, CartridgeSelectors)
@@ -105,7 +105,7 @@ TEST(Mapping, MonitorAndCartridgeFollowPortAAndSystemRegister)
     };
     fresh_machine();
     for (const Case& c : cases) {
-        system_register = c.sys;
+        memory.system_register = c.sys;
         select_monitor_and_cartridge(c.ora);
         EXPECT_EQ(where(15), c.f000);
         EXPECT_EQ(where(12), c.c000);
@@ -115,7 +115,7 @@ TEST(Mapping, MonitorAndCartridgeFollowPortAAndSystemRegister)
 TEST(Stores, RomCartridgeAndMonitorPagesDropStores)
 {
     fresh_machine();
-    rom_bank[3][0] = 0x42;
+    memory.rom_bank[3][0] = 0x42;
     store_byte(0xC000, 0x55);
     EXPECT_EQ(read_byte(0xC000), 0x42);
     select_cartridge_area(4);

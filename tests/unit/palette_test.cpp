@@ -80,7 +80,7 @@ TEST(Palette, OddBytesKeepTheirLowNibbleAndReadBackWithE0)
     io_write(0xA7DB, 7);
     io_write(0xA7DA, 0xF3);
     EXPECT_EQ(palette_state.bytes[7], 0xE3);
-    EXPECT_EQ(io_page[0x7DA], palette_state.bytes[8]);  // the cell shows the next byte
+    EXPECT_EQ(memory.io_page[0x7DA], palette_state.bytes[8]);  // the cell shows the next byte
 }
 
 TEST(Palette, PointerWrapsAfterThirtyTwoWrites)
@@ -90,7 +90,7 @@ TEST(Palette, PointerWrapsAfterThirtyTwoWrites)
     for (int i = 0; i < 32; ++i)
         io_write(0xA7DA, 0x00);
     EXPECT_EQ(palette_state.pointer, 13);
-    EXPECT_EQ(io_page[0x7DB], 13u);
+    EXPECT_EQ(memory.io_page[0x7DB], 13u);
 }
 
 TEST(Palette, BorderFollowsItsOwnColourOnly)

@@ -65,15 +65,15 @@ TEST(StartUp, LoadsImagesShortOnesPaddedAndPatchesTheMonitor)
     fresh_machine();
     load_rom_images(dir);
     patch_monitor();
-    EXPECT_EQ(rom_bank[0][1000], (1000 * 7) & 0xFFu);
-    EXPECT_EQ(rom_bank[2][12286], 0x5Cu);
-    EXPECT_EQ(rom_bank[2][12287], 0xFFu);
+    EXPECT_EQ(memory.rom_bank[0][1000], (1000 * 7) & 0xFFu);
+    EXPECT_EQ(memory.rom_bank[2][12286], 0x5Cu);
+    EXPECT_EQ(memory.rom_bank[2][12287], 0xFFu);
     const std::uint8_t patched[] = {0x7E, 0xF3, 0xB2};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(read_byte(0xF34C + i), patched[i]);
     EXPECT_EQ(read_byte(0xF3FD), 0x02);
     EXPECT_EQ(read_byte(0xF3FE), 0x39);
-    EXPECT_EQ(monitor_bank[1][0x3FD], 0xFFu);  // the patches are in monitor bank 0 only
+    EXPECT_EQ(memory.monitor_bank[1][0x3FD], 0xFFu);  // the patches are in monitor bank 0 only
 }
 
 TEST(CommandLine, BadFlagsAnswerWithUsageAndStatusTwo)

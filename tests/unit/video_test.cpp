@@ -52,7 +52,7 @@ TEST(Video, EachModeDecodesFormAndColourBytes)
         screen_state.display_mode = k.mode;
         store_byte(0x2000 + 0, 0);  // not screen memory: nothing drawn
         store_byte(0x0000 + 123, k.c);
-        ram_bank[0][8192 + 123] = k.f;
+        memory.ram_bank[0][8192 + 123] = k.f;
         render_position(123);
         EXPECT_EQ(vga_pixels(123), k.indexes) << "mode " << std::hex << int(k.mode) << " f " << int(k.f)
                                               << " c " << int(k.c);
@@ -65,14 +65,14 @@ TEST(Video, StoresDrawTheirPositionAtOnceFromTheDisplayedBank)
     io_write(0xA7C2, 0x04);
     io_write(0xA7C0, 0x01);       // form plane at 0x0000
     store_byte(0x0000 + 41, 0xFF);
-    ram_bank[0][41] = 0x70;       // colour byte: fg 7, bg 0
+    memory.ram_bank[0][41] = 0x70;       // colour byte: fg 7, bg 0
     render_position(41);
     EXPECT_EQ(vga_pixels(41), std::vector<int>(8, 8));
     EXPECT_EQ(vga_surface[vga_width + 8], 8);  // row 1, column 1
 
-    ram_bank[1][8192 + 41] = 0x00;
-    ram_bank[1][41] = 0x03;
-    system_register = 0x40;       // bank 1 displayed
+    memory.ram_bank[1][8192 + 41] = 0x00;
+    memory.ram_bank[1][41] = 0x03;
+    memory.system_register = 0x40;       // bank 1 displayed
     render_position(41);
     EXPECT_EQ(vga_pixels(41), std::vector<int>(8, 4));
 }
@@ -84,7 +84,7 @@ TEST(Video, PositionsPastTheLastRowAreMemoryOnly)
     store_byte(0x1F40, 0x00);
     store_byte(0x1FFF, 0x00);
     EXPECT_EQ(vga_surface, before);
-    EXPECT_EQ(ram_bank[0][0x1F40], 0u);
+    EXPECT_EQ(memory.ram_bank[0][0x1F40], 0u);
 }
 
 TEST(Video, TextScreenDrawsNothingUntilTheScreenComesBack)
@@ -104,8 +104,8 @@ TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
     fresh_screen();
     // Colour byte 0 everywhere; the form byte of row y lights column y % 40.
     for (std::uint32_t i = 0; i < 8000; ++i) {
-        ram_bank[0][i] = 0;
-        ram_bank[0][8192 + i] = (i % 40 == (i / 40) % 40) ? 0x80 : 0x00;
+        memory.ram_bank[0][i] = 0;
+        memory.ram_bank[0][8192 + i] = (i % 40 == (i / 40) % 40) ? 0x80 : 0x00;
     }
     screen_state.display_mode = mode_80_columns;
     screen_setup();
@@ -129,7 +129,7 @@ TEST(Video, WideScreenShowsAllSixteenDots)
     fresh_screen();
     screen_state.display_mode = mode_80_columns;
     screen_setup();
-    ram_bank[0][8192 + 45] = 0xA5;
+    memory.ram_bank[0][8192 + 45] = 0xA5;
     store_byte(45, 0x0F);  // position 45: row 1, column 5
     const std::uint8_t* p = wide_surface.data() + 2 * wide_width + 16 * 5;
     const std::vector<int> dots = {2, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2};
@@ -163,7 +163,7 @@ TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
     wide_switch();
     frame_state.redraw_pending = false;
     for (std::uint32_t i = 0; i < 8000; ++i)
-        ram_bank[0][i] = 0x30;  // 40 columns, background 0
+        memory.ram_bank[0][i] = 0x30;  // 40 columns, background 0
     io_write(0xA7DC, 0x00);     // from the wide screen: at once
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
     EXPECT_FALSE(frame_state.redraw_pending);
@@ -173,7 +173,7 @@ TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
     io_write(0xA7DC, 0x7B);  // still on the 320 x 200 screen: the next frame redraws
     EXPECT_EQ(frame_state.wide_switch_tick, 0u);
     EXPECT_TRUE(frame_state.redraw_pending);
-    EXPECT_EQ(io_page[0x7DC], 0x7Bu);
+    EXPECT_EQ(memory.io_page[0x7DC], 0x7Bu);
 }
 
 // A full disk shows only part-way through the picture, when libpng flushes a
@@ -195,11 +195,11 @@ TEST(Video, WindowStoresDrawOnlyWhenTheWindowShowsTheDisplayedBank)
     fresh_screen();
     io_write(0xA7DD, 0x40);  // bank 1 displayed
     io_write(0xA7E5, 0x01);
-    ram_bank[1][0x123] = 0x50;  // fg 5, bg 0
+    memory.ram_bank[1][0x123] = 0x50;  // fg 5, bg 0
     store_byte(0x8123, 0xFF);   // form plane, position 0x123
     EXPECT_EQ(vga_pixels(0x123), std::vector<int>(8, 6));
     io_write(0xA7E5, 0x02);
     store_byte(0x8123, 0x00);  // bank 2 is not on the screen: memory only
-    EXPECT_EQ(ram_bank[2][8192 + 0x123], 0x00u);
+    EXPECT_EQ(memory.ram_bank[2][8192 + 0x123], 0x00u);
     EXPECT_EQ(vga_pixels(0x123), std::vector<int>(8, 6));
 }
