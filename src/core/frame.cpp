@@ -31,6 +31,19 @@ static std::uint32_t saved_tick = 0;
 static std::uint32_t presented_tick = 0;
 
 void request_menu(int which) { frame_state.menu_request = which; }
+void status_register_write(std::uint8_t value)
+{
+    frame_state.sync_register = static_cast<std::uint8_t>((frame_state.sync_register & 0xA0) | (value & 0x5F));
+    memory.io_page[0x7E7] = frame_state.sync_register;
+}
+
+void schedule_wide_switch()
+{
+    frame_state.wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
+}
+
+void cancel_wide_switch() { frame_state.wide_switch_tick = 0; }
+
 bool menu_pending() { return frame_state.menu_request != 0; }
 void request_redraw() { frame_state.redraw_pending = true; }
 void install_menu_handlers(const MenuHandlers& handlers) { menu_handlers = handlers; }

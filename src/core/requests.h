@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // What the subsystems ask of the frame loop, without reaching into it: a
 // menu served between two frames, a full redraw in the next frame, the
 // machine's reset and the pacing chosen in the options menu. The frame loop
@@ -11,6 +13,13 @@ void request_menu(int which);
 // picture in raster order, and a frame redrawing now draws the rest of the
 // current row again from the raster's next positions.
 void display_changed();
+
+// A write to the status register 0xA7E7: bits 7 and 5 stay the raster's.
+void status_register_write(std::uint8_t value);
+// The 80-column mode was chosen: the 640 x 480 screen comes three seconds
+// on (wide_switch); cancelled by any other mode.
+void schedule_wide_switch();
+void cancel_wide_switch();
 
 // Whether a request waits to be served.
 bool menu_pending();

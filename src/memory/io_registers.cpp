@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/frame.h"
+#include "core/requests.h"
 #include "core/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/keyboard.h"
@@ -259,11 +259,7 @@ static void system_register_write(std::uint32_t, std::uint8_t v)
 }
 
 // Bits 7 and 5 belong to the frame loop's raster timing.
-static void status_write(std::uint32_t address, std::uint8_t v)
-{
-    frame_state.sync_register = static_cast<std::uint8_t>((frame_state.sync_register & 0xA0) | (v & 0x5F));
-    io_cell(address) = frame_state.sync_register;
-}
+static void status_write(std::uint32_t, std::uint8_t v) { status_register_write(v); }
 
 constexpr std::uint32_t first_register = 0xA7C0, last_register = 0xA7E7;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/files.h"
-#include "core/frame.h"
+#include "core/requests.h"
 #include "core/options.h"
 #include "core/session.h"
 #include "memory/pages.h"
@@ -57,7 +57,7 @@ void wide_switch()
 {
     save_palette_table(0, 16);
     show_wide();
-    frame_state.wide_switch_tick = 0;
+    cancel_wide_switch();
 }
 
 void set_display_mode(std::uint8_t value)
@@ -67,11 +67,11 @@ void set_display_mode(std::uint8_t value)
     screen_state.display_mode = value;
     memory.io_page[0x7DC] = value;
     if (value == mode_80_columns) {
-        frame_state.wide_switch_tick = tick_count.load(std::memory_order_relaxed) + wide_switch_delay;
+        schedule_wide_switch();
         display_changed();
         return;
     }
-    frame_state.wide_switch_tick = 0;
+    cancel_wide_switch();
     if (screen_kind == ScreenKind::Wide) {
         save_palette_table(1, 16);
         show_vga();
