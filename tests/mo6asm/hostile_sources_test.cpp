@@ -81,3 +81,20 @@ TEST(Mo6asmHostile, MacrosThatMultiplyStopAtTheLineBudget)
     EXPECT_NE(a.errors.back().find("lines assembled: INCLUDEs or macros expand without end"), std::string::npos)
         << a.errors.back();
 }
+
+TEST(Mo6asmHostile, LongArgumentsRepeatedInAMacroStopAtTheTextBudget)
+{
+    // 200 copies of a 64 KB argument per line, 50 lines per call: 640 MB a
+    // call if expanded.
+    std::string source = "m MACRO\n";
+    for (int line = 0; line < 50; ++line) {
+        source += " FCB 0";
+        for (int k = 0; k < 200; ++k)
+            source += "+\\1";
+        source += "\n";
+    }
+    source += " ENDM\n m " + std::string(65536, '1') + "\n";
+    const Assembly a = assemble_source(source, "t.asm");
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.errors[0], "t.asm:53: macro expansions pass 64 MiB of text");
+}

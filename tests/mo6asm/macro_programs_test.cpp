@@ -75,7 +75,7 @@ TEST(Mo6asmPrograms, LocalLabelsSurviveMacroCallsAndIncludes)
         "main    LDA     #1\n"
         "@x      twice   NOP\n"
         "        BRA     @x\n"          // the caller's @x, not the macro's @again
-        "        INCLUDE lib.inc\n"
+        "        INCLUDE lib.inc the library\n"
         "        BRA     @x\n"          // lib's @x: its ordinary label opened a scope
         "after   BRA     main\n"));
     const Assembly a = assemble_file(dir + "/main.asm");

@@ -27,6 +27,7 @@ constexpr off_t max_source_bytes = 16 << 20;
 // and few enough that a source which expands without end stops within a
 // second.
 constexpr std::size_t max_lines_assembled = 300000;
+constexpr std::size_t max_macro_text = 64 << 20; // bytes of expanded macro lines, over all passes
 constexpr int max_passes = 64; // each pass resolves one more link of an EQU chain
 
 // Source files read once for all passes; a file that cannot be read maps
@@ -334,6 +335,7 @@ struct Driver {
     int include_depth = 0;
     std::vector<std::string> including; // the identities of the files being read, outermost first
     std::size_t* lines_left = nullptr;  // of max_lines_assembled, over all passes
+    std::size_t* text_left = nullptr;   // of max_macro_text, over all passes
     std::map<std::string, Macro> macros; // by upper-case name
     std::optional<std::pair<std::string, Macro>> recording; // the macro being defined
     int record_depth = 0;               // MACRO lines inside its body
@@ -396,12 +398,21 @@ struct Driver {
             data_bytes(operand_field(more.substr(1), pass.operand_blanks));
     }
 
-    void include(std::string_view operand)
+    // INCLUDE "name", <name> or name: a quoted name may hold blanks, a bare
+    // one ends at the first blank, and what follows is comment.
+    void include(std::string_view rest)
     {
-        std::string name(trim(operand));
-        if (name.size() >= 2 && (name.front() == '"' || name.front() == '<') &&
-            name.back() == (name.front() == '"' ? '"' : '>'))
-            name = name.substr(1, name.size() - 2);
+        rest = trim(rest);
+        std::string name;
+        const char close = rest.empty() ? 0 : rest[0] == '"' ? '"' : rest[0] == '<' ? '>' : 0;
+        if (close) {
+            const auto end = rest.find(close, 1);
+            if (end == std::string_view::npos)
+                throw AsmError{std::string("missing closing ") + close};
+            name = rest.substr(1, end - 1);
+        } else {
+            name = rest.substr(0, std::min(rest.find_first_of(" \t;"), rest.size()));
+        }
         if (name.empty())
             throw AsmError{"missing file name"};
         if (include_depth >= max_include_depth)
@@ -504,7 +515,7 @@ struct Driver {
             for (std::int64_t k = 0; k < n; ++k)
                 emit(pass, static_cast<std::uint8_t>(v.number));
         } else if (op == "INCLUDE") {
-            include(rest.empty() ? rest : trim(rest.substr(0, rest.find(';'))));
+            include(rest);
         } else if (op == "END") {
             if (!operand.empty())
                 pass.out.start = static_cast<std::uint16_t>(known_value(operand, 0, 0xFFFF, "the start address"));
@@ -688,8 +699,14 @@ struct Driver {
         const int call = ++expansions;
         std::vector<std::string> body;
         body.reserve(m.lines.size());
-        for (const std::string& line : m.lines)
+        for (const std::string& line : m.lines) {
             body.push_back(substitute(line, m, args, call));
+            // Arguments repeated in long lines could grow without end.
+            const std::size_t size = body.back().size() + 1;
+            if (size > *text_left)
+                throw AsmError{"macro expansions pass " + std::to_string(max_macro_text >> 20) + " MiB of text"};
+            *text_left -= size;
+        }
 
         // The body's local labels belong to this call alone.
         const std::string file = pass.file, scope = pass.scope, context = pass.context;
@@ -823,7 +840,7 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
     }
     std::vector<int> lengths;
     std::map<std::string, std::int64_t> previous;
-    std::size_t lines_left = max_lines_assembled;
+    std::size_t lines_left = max_lines_assembled, text_left = max_macro_text;
     auto pass = std::make_unique<Pass>();
     for (int number = 1;; ++number) {
         pass = std::make_unique<Pass>();
@@ -833,7 +850,7 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
-        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left, {}, {}, 0, {}, 0, {}, 0};
+        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left, &text_left, {}, {}, 0, {}, 0, {}, 0};
         driver.run(file, *lines);
         if (pass->stopped)
             break;
