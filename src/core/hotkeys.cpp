@@ -205,17 +205,17 @@ static bool modifiers_match(const KeyCombo& c, bool alt, bool shift, bool ctrl)
 
 void hotkey_scan()
 {
-    const bool alt = host.key_down(pc_alt);
-    const bool shift = host.key_down(pc_lshift) || host.key_down(pc_rshift);
-    const bool ctrl = host.key_down(pc_ctrl);
+    const bool alt = host.key_held(pc_alt);
+    const bool shift = host.key_held(pc_lshift) || host.key_held(pc_rshift);
+    const bool ctrl = host.key_held(pc_ctrl);
 
     if (alt && !hk.alt_down) {
         hk.alt_used = false;
-        hk.alt_code = host.key_down(0x80 | pc_alt) ? 0x80 | pc_alt : pc_alt;
+        hk.alt_code = host.key_held(0x80 | pc_alt) ? 0x80 | pc_alt : pc_alt;
     }
     if (alt && !hk.alt_used)
         for (int code = 1; code < 0x80 && !hk.alt_used; ++code)
-            hk.alt_used = code != pc_alt && host.key_down(static_cast<std::uint8_t>(code));
+            hk.alt_used = code != pc_alt && host.key_held(static_cast<std::uint8_t>(code));
     if (!alt && hk.alt_down && !hk.alt_used) {
         // Down for the rest of this frame and the whole next one.
         hk.alt_tap_code = hk.alt_code;
@@ -224,13 +224,13 @@ void hotkey_scan()
     hk.alt_down = alt;
 
     for (int code = 0; code < 0x80; ++code)
-        if (hk.hidden[code] && !host.key_down(static_cast<std::uint8_t>(code)))
+        if (hk.hidden[code] && !host.key_held(static_cast<std::uint8_t>(code)))
             hk.hidden[code] = false;
 
     for (int a = 0; a < hotkey_count; ++a)
         for (int i = 0; i < combos_per_action; ++i) {
             const KeyCombo& c = hotkey_keys[a][i];
-            const bool now = c.code && host.key_down(c.code) && modifiers_match(c, alt, shift, ctrl);
+            const bool now = c.code && host.key_held(c.code) && modifiers_match(c, alt, shift, ctrl);
             if (now && !hk.active[a][i]) {
                 hk.queued |= 1u << a;
                 hk.hidden[c.code & 0x7F] = true;

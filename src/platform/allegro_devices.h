@@ -8,6 +8,7 @@
 void allegro_keyboard_on();
 void allegro_keyboard_off();
 bool allegro_key_down(std::uint8_t pc_code);
+bool allegro_key_held(std::uint8_t pc_code);
 std::uint32_t allegro_input_changes();
 void allegro_wait_key(std::uint8_t pc_code);
 void allegro_set_leds(int flags);

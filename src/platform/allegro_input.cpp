@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/frame.h"
 #include "platform/allegro_devices.h"
 #include "platform/key_script.h"
 
@@ -153,6 +154,9 @@ static std::array<std::atomic<std::uint32_t>, 256> latched_until{};
 // Enter held as a dialog closed): they count as up until released, and the
 // library's repeated presses of them are not new presses.
 static std::array<std::atomic<bool>, 256> held_over{};
+// When each held key went down: the frame and the host's time.
+static std::array<std::atomic<std::uint32_t>, 256> pressed_frame{};
+static std::array<std::atomic<std::int64_t>, 256> pressed_ms{};
 static std::atomic<std::uint32_t> frames{0};
 static std::atomic<bool> feeding{false};
 // Moves with every key or button change, and once a frame for the latches.
@@ -169,6 +173,22 @@ static std::int64_t now_ms()
 // Frames end every 20 ms while the machine runs; longer without one, a menu
 // has the keyboard and its keys are no taps for the machine.
 constexpr std::int64_t machine_stopped_ms = 100;
+
+// Warp runs hundreds of frames while a finger rests on a key: held that
+// long, a key would repeat on the machine. So while warping a press shows
+// for warp_tap_frames frames, as a quick tap at the machine's own speed,
+// and then only once it has been held for warp_hold_ms of the user's time,
+// when it is meant to repeat.
+// Modifiers stay down as held: Shift must still be down when the letter
+// comes.
+constexpr std::uint32_t warp_tap_frames = 5;
+constexpr std::int64_t warp_hold_ms = 500;
+
+static constexpr bool is_modifier(int code)
+{
+    const int c = code & 0x7F;
+    return c == 0x2A || c == 0x36 || c == 0x1D || c == 0x38;
+}
 
 static void clear_keys()
 {
@@ -201,6 +221,8 @@ static void key_event(int scancode)
     // The library repeats presses of a held key: only the first counts.
     if (held[code].exchange(true))
         return;
+    pressed_frame[code] = frames.load();
+    pressed_ms[code] = now_ms();
     // Down for the rest of this frame and the whole of the next one.
     if (now_ms() - last_frame_end_ms.load() < machine_stopped_ms)
         latched_until[code] = frames.load() + 2;
@@ -208,9 +230,23 @@ static void key_event(int scancode)
 }
 END_OF_STATIC_FUNCTION(key_event)
 
+static bool held_for_machine(int i)
+{
+    if (!held[i].load(std::memory_order_relaxed))
+        return false;
+    if (frame_pacing || is_modifier(i))
+        return true;
+    if (frames.load(std::memory_order_relaxed) - pressed_frame[i].load(std::memory_order_relaxed) <
+        warp_tap_frames)
+        return true;
+    // The time of the last frame end: the same for every key of a frame.
+    return last_frame_end_ms.load(std::memory_order_relaxed) - pressed_ms[i].load(std::memory_order_relaxed) >=
+           warp_hold_ms;
+}
+
 static bool code_down(int i)
 {
-    return held[i].load(std::memory_order_relaxed) ||
+    return held_for_machine(i) ||
            static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) -
                                      frames.load(std::memory_order_relaxed)) > 0;
 }
@@ -229,6 +265,20 @@ bool allegro_key_down(std::uint8_t pc_code)
     if (pc_code < 0x80 && code_down(pc_code | 0x80))
         return true;
     return code_down(pc_code) || null_key_down(pc_code);
+}
+
+bool allegro_key_held(std::uint8_t pc_code)
+{
+    if (pc_code == 0)
+        return false;
+    auto down = [](int i) {
+        return held[i].load(std::memory_order_relaxed) ||
+               static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) -
+                                         frames.load(std::memory_order_relaxed)) > 0;
+    };
+    if (pc_code < 0x80 && down(pc_code | 0x80))
+        return true;
+    return down(pc_code) || null_key_down(pc_code);
 }
 
 void allegro_wait_key(std::uint8_t pc_code)

@@ -164,6 +164,7 @@ void use_allegro_host()
         .install_keyboard = allegro_keyboard_on,
         .remove_keyboard = allegro_keyboard_off,
         .key_down = allegro_key_down,
+        .key_held = allegro_key_held,
         .input_changes = allegro_input_changes,
         .wait_key = allegro_wait_key,
         .set_leds = allegro_set_leds,

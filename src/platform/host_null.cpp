@@ -94,6 +94,7 @@ void use_null_host()
         .install_keyboard = null_keyboard,
         .remove_keyboard = null_keyboard,
         .key_down = null_key_down,
+        .key_held = null_key_down,
         .input_changes = null_input_changes,
         .wait_key = null_wait_key,
         .set_leds = null_set_leds,

@@ -17,3 +17,9 @@ add_test(NAME window_sound
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_sound $<TARGET_FILE:window_tool>)
 set_tests_properties(window_input window_sound PROPERTIES LABELS "window" TIMEOUT 120
   ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
+
+# The emulator's own keys: pause, warp, scale, full screen, screenshots.
+add_test(NAME window_hotkeys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/hotkeys_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_hotkeys $<TARGET_FILE:input_probe>)
+set_tests_properties(window_hotkeys PROPERTIES LABELS "window" TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -2,17 +2,26 @@
 // the machine would see of the PC keyboard and mouse: every change of
 // host.key_down over all 256 PC key codes and every queued mouse event,
 // with the frame (20 ms, ended through host.end_frame) it came in.
-// Arguments: seconds to run, and optionally a --keys script.
+// Arguments: --warp (the frames count as run as fast as possible, for the
+// keys' warp latch) first if wanted, seconds to run, and optionally a --keys
+// script.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
+#include "core/frame.h"
 #include "core/options.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && !std::strcmp(argv[1], "--warp")) {
+        frame_pacing = false;
+        --argc;
+        ++argv;
+    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (argc > 2)
         options.keys = argv[2];  // a --keys script, added to the real keys
