@@ -1,5 +1,6 @@
 #include "core/hotkeys.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/requests.h"
@@ -9,17 +10,19 @@
 #include "platform/key_script.h"
 
 constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
-    {HotkeyAction::FullScreen, "fullscreen", "F11, Alt+Enter", false, toggle_fullscreen},
-    {HotkeyAction::Screenshot, "screenshot", "F12", false, take_screenshot},
-    {HotkeyAction::Pause, "pause", "Alt+P", false, toggle_pause},
-    {HotkeyAction::Warp, "warp", "Alt+W", false, toggle_warp},
-    {HotkeyAction::SoftReset, "reset", "Alt+R", false, soft_reset},
-    {HotkeyAction::HardReset, "hard_reset", "Alt+Shift+R", false, hard_reset},
-    {HotkeyAction::ScaleUp, "scale_up", "Alt+=", false, scale_up},
-    {HotkeyAction::ScaleDown, "scale_down", "Alt+-", false, scale_down},
-    {HotkeyAction::QuickSave, "quick_save", "F7", false, quick_save},
-    {HotkeyAction::QuickLoad, "quick_load", "F8", false, quick_load},
-    {HotkeyAction::Rewind, "rewind", "Alt+Backspace", true, request_rewind},
+    {HotkeyAction::FullScreen, "fullscreen", "F11, Alt+Enter", false, toggle_fullscreen,
+     "full screen on or off"},
+    {HotkeyAction::Screenshot, "screenshot", "F12", false, take_screenshot,
+     "the screen as a numbered PNG (the title says where)"},
+    {HotkeyAction::Pause, "pause", "Alt+P", false, toggle_pause, "pause or go on"},
+    {HotkeyAction::Warp, "warp", "Alt+W", false, toggle_warp, "as fast as possible, or the machine's speed"},
+    {HotkeyAction::SoftReset, "reset", "Alt+R", false, soft_reset, "reset (to the reset vector)"},
+    {HotkeyAction::HardReset, "hard_reset", "Alt+Shift+R", false, hard_reset, "hard reset"},
+    {HotkeyAction::ScaleUp, "scale_up", "Alt+=", false, scale_up, "a larger window"},
+    {HotkeyAction::ScaleDown, "scale_down", "Alt+-", false, scale_down, "a smaller window"},
+    {HotkeyAction::QuickSave, "quick_save", "F7", false, quick_save, "save the state of the machine"},
+    {HotkeyAction::QuickLoad, "quick_load", "F8", false, quick_load, "back to the saved state"},
+    {HotkeyAction::Rewind, "rewind", "Alt+Backspace", true, request_rewind, "held: step back in time"},
 }};
 
 static constexpr bool rows_in_order()
@@ -179,6 +182,17 @@ std::string hotkey_keys_text(HotkeyAction action)
             s += key_combo_name(c);
         }
     return s.empty() ? "none" : s;
+}
+
+std::string hotkey_help()
+{
+    std::string s;
+    for (const HotkeyRow& row : hotkey_rows) {
+        std::string keys = "  " + hotkey_keys_text(row.action);
+        keys.resize(std::max<std::size_t>(keys.size() + 1, 23), ' ');
+        s += keys + row.help + "\n";
+    }
+    return s;
 }
 
 // The scan's memory: which combinations are down, which key codes the

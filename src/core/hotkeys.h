@@ -55,6 +55,7 @@ struct HotkeyRow {
     // stays down; the others once per press.
     bool while_held;
     void (*handler)();
+    const char* help;          // what it does, for --help and the settings file
 };
 
 extern const std::array<HotkeyRow, hotkey_count> hotkey_rows;
@@ -76,6 +77,9 @@ bool hotkey_bind(std::string_view action, std::string_view key_spec);
 void hotkeys_reset_defaults();
 // The keys of an action as the settings file and --help show them.
 std::string hotkey_keys_text(HotkeyAction action);
+// One line per action, "  F11, Alt+Enter      full screen on or off", with
+// the keys in force.
+std::string hotkey_help();
 
 // The keyboard sampling calls hotkey_scan whenever the host keys may have
 // changed: it finds new presses of bound combinations and queues them.

@@ -72,6 +72,9 @@ TEST(HotkeyBinding, DefaultsReadBackInTheFormTheyAreWritten)
     }
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::FullScreen), "F11, Alt+Enter");
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::HardReset), "Alt+Shift+R");
+    ASSERT_TRUE(hotkey_bind("screenshot", "Ctrl+F12"));
+    EXPECT_NE(hotkey_help().find("  Ctrl+F12             the screen as a numbered PNG"), std::string::npos)
+        << hotkey_help();
 }
 
 struct Hotkeys : ::testing::Test {
