@@ -55,8 +55,13 @@ refocus() {
     xdotool mousemove --window "$window" 20 20
     sleep 0.3
 }
+# Held a tenth of a second, as a hand does: a loaded machine can leave a
+# frame longer than the host's tap latch, and a press and release inside it
+# would go unseen.
 key() {
-    xdotool key "$1"
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool keyup "$1"
     sleep "${2:-0.5}"
 }
 title() { xdotool getwindowname "$window"; }
