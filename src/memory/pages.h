@@ -51,7 +51,7 @@ inline cell& cell_at(std::uint32_t address)
 // pointers, every operand address), read_byte any address.
 inline std::uint8_t read_byte_at(std::uint32_t address)
 {
-    if ((address & 0xFFF0) == 0xA7D0) [[unlikely]]
+    if (address - 0xA7D0 < 0x10) [[unlikely]]
         return io_read(address);
     return static_cast<std::uint8_t>(memory.page_table[address >> 12][address & 0xFFF]);
 }
