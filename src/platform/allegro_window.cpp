@@ -120,35 +120,50 @@ static void on_switch_in() { switched_in = true; }
 
 void redraw_window() { shown.valid = false; }
 
-// One row of the picture through the colour table into the Scale rows of
-// the window that show it, each pixel Scale wide, in one pass.
+// One row of the picture through the colour table into the Scale lines of
+// the target from `line` on, at column x, each pixel Scale wide, in one pass.
 template <int Scale>
-static void convert_row(const std::uint8_t* src, int w, const std::array<std::uint32_t, 256>& lut,
-                        std::uint32_t* out, int out_pitch)
+static void convert_row(const std::uint8_t* src, int w, const std::array<std::uint32_t, 256>& lut, BITMAP* target,
+                        int line, int x)
 {
-    if constexpr (Scale % 2 == 0) {
-        // Two window pixels per store.
-        for (int x = 0; x < w; ++x) {
-            const std::uint64_t twice = lut[src[x]] * 0x100000001ull;
+    std::array<std::uint32_t*, Scale> out;
+    for (int r = 0; r < Scale; ++r)
+        out[r] = reinterpret_cast<std::uint32_t*>(target->line[line + r]) + x;
+    for (int i = 0; i < w; ++i) {
+        const std::uint32_t colour = lut[src[i]];
+        if constexpr (Scale % 2 == 0) {
+            // Two window pixels per store.
+            const std::uint64_t twice = colour * 0x100000001ull;
             for (int r = 0; r < Scale; ++r)
                 for (int k = 0; k < Scale; k += 2)
-                    std::memcpy(out + r * out_pitch + Scale * x + k, &twice, sizeof twice);
-        }
-    } else {
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t colour = lut[src[x]];
+                    std::memcpy(out[r] + Scale * i + k, &twice, sizeof twice);
+        } else {
             for (int r = 0; r < Scale; ++r)
                 for (int k = 0; k < Scale; ++k)
-                    out[r * out_pitch + Scale * x + k] = colour;
+                    out[r][Scale * i + k] = colour;
         }
     }
 }
 
-using RowConverter = void (*)(const std::uint8_t*, int, const std::array<std::uint32_t, 256>&, std::uint32_t*, int);
+using RowConverter = void (*)(const std::uint8_t*, int, const std::array<std::uint32_t, 256>&, BITMAP*, int, int);
 static constexpr std::array<RowConverter, 9> row_converters = {
     convert_row<1>, convert_row<1>, convert_row<2>, convert_row<3>, convert_row<4>,
     convert_row<5>, convert_row<6>, convert_row<7>, convert_row<8>,
 };
+
+// The X11 drivers' screen is a 32-bit bitmap in the program's memory that
+// the library copies to the window when told which rectangle changed: the
+// picture is converted straight into it and that rectangle passed on, which
+// spares a copy of every changed row through window_buffer. The function
+// is the library's own (the one its drawing primitives end with); its
+// headers do not declare it.
+extern "C" void _xwin_update_screen(int x, int y, int w, int h);
+
+static bool screen_is_direct()
+{
+    return gfx_driver && (gfx_driver->id == GFX_XWINDOWS || gfx_driver->id == GFX_XWINDOWS_FULLSCREEN) &&
+           bitmap_color_depth(screen) == 32 && is_linear_bitmap(screen);
+}
 
 // Whether a row holds a pixel of a colour that changed.
 static bool uses_changed(const std::uint8_t* row, int w, const std::array<bool, 256>& changed)
@@ -160,13 +175,13 @@ static bool uses_changed(const std::uint8_t* row, int w, const std::array<bool, 
 }
 
 // The four strips around the picture, in palette index 0.
-static void fill_border(const ScreenPlacement& at, int w, int h, std::uint32_t colour)
+static void fill_border(BITMAP* target, const ScreenPlacement& at, int w, int h, std::uint32_t colour)
 {
     const int right = at.x + w * at.scale, bottom = at.y + h * at.scale;
-    rectfill(window_buffer, 0, 0, window_width - 1, at.y - 1, colour);
-    rectfill(window_buffer, 0, bottom, window_width - 1, window_height - 1, colour);
-    rectfill(window_buffer, 0, at.y, at.x - 1, bottom - 1, colour);
-    rectfill(window_buffer, right, at.y, window_width - 1, bottom - 1, colour);
+    rectfill(target, 0, 0, window_width - 1, at.y - 1, colour);
+    rectfill(target, 0, bottom, window_width - 1, window_height - 1, colour);
+    rectfill(target, 0, at.y, at.x - 1, bottom - 1, colour);
+    rectfill(target, right, at.y, window_width - 1, bottom - 1, colour);
 }
 
 // Presents an indexed surface: the rows whose pixels changed, and those
@@ -195,7 +210,10 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
     const bool border = whole || lut[0] != shown.colours[0];
 
     const RowConverter convert = row_converters[std::clamp(at.scale, 1, 8)];
-    const int pitch = static_cast<int>((window_buffer->line[1] - window_buffer->line[0]) / 4);
+    const bool direct = screen_is_direct();
+    BITMAP* target = direct ? screen : window_buffer;
+    if (direct)
+        acquire_bitmap(screen);
     int top = h, bottom = -1, rows = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = pixels + y * w;
@@ -205,8 +223,7 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
             continue;
         if (moved)
             std::memcpy(kept, src, static_cast<std::size_t>(w));
-        auto* out = reinterpret_cast<std::uint32_t*>(window_buffer->line[at.y + y * at.scale]) + at.x;
-        convert(kept, w, lut, out, pitch);
+        convert(kept, w, lut, target, at.y + y * at.scale, at.x);
         top = std::min(top, y);
         bottom = y;
         ++rows;
@@ -218,14 +235,22 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
 
     ++window_counts.presents;
     window_counts.rows_converted += rows;
+    if (direct)
+        release_bitmap(screen);
+    const int band_y = at.y + top * at.scale, band_h = (bottom - top + 1) * at.scale;
     if (border) {
-        fill_border(at, w, h, lut[0]);
-        blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
+        fill_border(target, at, w, h, lut[0]);
+        if (direct)
+            _xwin_update_screen(at.x, at.y, w * at.scale, h * at.scale);
+        else
+            blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
         ++window_counts.border_fills;
         ++window_counts.blits;
     } else if (bottom >= 0) {
-        const int y = at.y + top * at.scale;
-        blit(window_buffer, screen, at.x, y, at.x, y, w * at.scale, (bottom - top + 1) * at.scale);
+        if (direct)
+            _xwin_update_screen(at.x, band_y, w * at.scale, band_h);
+        else
+            blit(window_buffer, screen, at.x, band_y, at.x, band_y, w * at.scale, band_h);
         ++window_counts.blits;
     }
 }
