@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
 #include "core/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -645,7 +646,7 @@ bool load_snapshot(const std::string& path, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
     if (!read_image(path.c_str(), snapshot_size_limit, bytes)) {
-        error = path + ": " + (errno == EFBIG ? std::string("too large for a snapshot") : std::strerror(errno));
+        error = path + ": " + (errno == EFBIG ? std::string("too large for a snapshot") : file_error_text(errno));
         return false;
     }
     if (!restore_snapshot(bytes, error)) {

@@ -2,6 +2,8 @@
 // the file and the problem and with the machine left exactly as it was; and
 // the rewind ring stepping back to the frames it kept.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -151,6 +153,9 @@ TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
     EXPECT_EQ(error, dir + ": Is a directory");
     EXPECT_FALSE(load_snapshot(dir + "/missing.m6s", error));
     EXPECT_EQ(error, dir + "/missing.m6s: No such file or directory");
+    ASSERT_EQ(mkfifo((dir + "/pipe.m6s").c_str(), 0644), 0);
+    EXPECT_FALSE(load_snapshot(dir + "/pipe.m6s", error));
+    EXPECT_EQ(error, dir + "/pipe.m6s: Not a regular file");
     Bytes after;
     capture_snapshot(after);
     EXPECT_TRUE(after == good);
