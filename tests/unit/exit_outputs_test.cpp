@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "support.h"
 
@@ -149,16 +149,18 @@ TEST(ExitOutputs, SoundIntoAPipeWhoseReaderLeavesIsReported)
     const std::string fifo = temp_dir() + "/player";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // The player hears a little, then goes away; the run would go on for
-    // 100000 frames.
-    std::thread player([&] {
+    // 100000 frames. It is a process of its own: a thread blocked in the
+    // FIFO's open while the run is forked could hold a lock the child needs.
+    const pid_t player = fork();
+    if (player == 0) {
         std::FILE* in = std::fopen(fifo.c_str(), "rb");
-        ASSERT_NE(in, nullptr);
         char some[1000];
-        EXPECT_EQ(std::fread(some, 1, sizeof some, in), sizeof some);
-        std::fclose(in);
-    });
+        _exit(in && std::fread(some, 1, sizeof some, in) == sizeof some ? 0 : 1);
+    }
     const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "100000", "--wav", fifo});
-    player.join();
+    int heard = 0;
+    waitpid(player, &heard, 0);
+    EXPECT_TRUE(WIFEXITED(heard) && WEXITSTATUS(heard) == 0) << "the player heard less than it wanted";
     EXPECT_FALSE(r.signalled) << "ended by " << strsignal(r.status - 128);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "mo6box: cannot write " + fifo + ": Broken pipe\n");
