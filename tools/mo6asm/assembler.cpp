@@ -1,4 +1,4 @@
-// The line driver of mo6asm: labels, directives and the passes.
+// The line driver of mo6asm: labels, directives, macros, conditions and the passes.
 #include "assembler.h"
 
 #include <fcntl.h>
@@ -10,11 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
-#include <sstream>
 
 #include "pass.h"
 
@@ -333,15 +331,15 @@ struct Driver {
     FileCache& cache;
     Pass& pass;
     int include_depth = 0;
-    std::vector<std::string> including; // the identities of the files being read, outermost first
+    std::vector<std::string> including{}; // the identities of the files being read, outermost first
     std::size_t* lines_left = nullptr;  // of max_lines_assembled, over all passes
     std::size_t* text_left = nullptr;   // of max_macro_text, over all passes
-    std::map<std::string, Macro> macros; // by upper-case name
-    std::optional<std::pair<std::string, Macro>> recording; // the macro being defined
+    std::map<std::string, Macro> macros{}; // by upper-case name
+    std::optional<std::pair<std::string, Macro>> recording{}; // the macro being defined
     int record_depth = 0;               // MACRO lines inside its body
-    std::vector<Condition> conditions;
+    std::vector<Condition> conditions{};
     std::size_t conditions_base = 0;    // of the file or macro being read
-    std::vector<std::string> expanding; // macros being expanded, outermost first
+    std::vector<std::string> expanding{}; // macros being expanded, outermost first
     int expansions = 0;                 // macro calls so far in this pass
 
     std::int64_t known_value(std::string_view text, std::int64_t low, std::int64_t high, const char* what)
@@ -850,7 +848,8 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
-        Driver driver{options, cache, *pass, 0, {file_identity(file)}, &lines_left, &text_left, {}, {}, 0, {}, 0, {}, 0};
+        Driver driver{.options = options, .cache = cache, .pass = *pass, .including = {file_identity(file)},
+                      .lines_left = &lines_left, .text_left = &text_left};
         driver.run(file, *lines);
         if (pass->stopped)
             break;
