@@ -1,7 +1,8 @@
 #!/bin/bash
 # The emulator's own keys in a real window (run_xvfb.sh gives it a display
 # of 1024 x 768): pause, warp and the options menu's radio, the warp latch of
-# held keys, the window scale keys, full screen, and the screenshot key.
+# held keys, the window scale keys, full screen and --fullscreen, and the
+# screenshot key.
 set -u
 mo6box=$(realpath "$1")
 work=$2
@@ -241,6 +242,18 @@ if start --rom-dir "$work/still" --scale 1; then
         problem "F12 wrote no mo6box-0001.png of the picture in $shots: $(ls "$shots" 2>&1)"
     [ -f "$shots/mo6box-0002.png" ] || problem "the second F12 wrote no mo6box-0002.png"
     title | grep -qF "$shots/mo6box-0002.png" || problem "the title does not say where: $(title)"
+    kill -0 "$pid" 2>/dev/null || problem "the program ended: $(cat "$work/err")"
+    stop
+fi
+# --fullscreen starts on the whole display; F11 then gives the window of
+# the scale asked for.
+if start --rom-dir "$work/still" --fullscreen --scale 2; then
+    import -window root "$work/start_full.png"
+    check_shot "$work/start_full.png" 3 1024 768 "--fullscreen"
+    key F11 1.5
+    refocus
+    geometry
+    [ "${WIDTH}x$HEIGHT" = 768x512 ] || problem "F11 after --fullscreen gave ${WIDTH}x$HEIGHT, not the scale 2 window"
     kill -0 "$pid" 2>/dev/null || problem "the program ended: $(cat "$work/err")"
     stop
 fi
