@@ -28,6 +28,8 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || { echo "window: skipped (Xvfb did not start)"; exit 0; }
 export DISPLAY=":$(head -1 "$work/display")"
+# The program's defaults, whatever the settings of the user running the benchmark.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # The bench program runs from the monitor bank; the other images are the
 # free firmware's.

@@ -103,6 +103,7 @@ TEST(BadInput, FlagValues)
         {"--exit-on", "1000="},    {"--headless", "--frames"}, {"-x"}, {"headless"},
         // Numbers are the whole value: no second prefix, sign, space or exponent.
         {"--exit-on", "0x0x10=1"}, {"--exit-on", "$$10=1"},   {"--exit-on", "10=0x"},
+        {"--exit-on", "$ 2000=5"}, {"--exit-on", "2000=$"},
         {"--exit-on", "10=+1"},    {"--exit-on", " 10=1"},    {"--exit-on", "10=1 "},
         {"--scale", "+2"},         {"--scale", " 2"},         {"--frames", "1e3"},
         {"--frames", "-0"},        {"--headless=yes"},        {"--frames=2", "--scale="},

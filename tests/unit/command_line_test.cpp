@@ -78,6 +78,7 @@ TEST(CommandLine, FilesTakenByTheirExtension)
         {{dir + "/game.m5", dir + "/game.K7"}, 0, ""},
         {{dir + "/missing.k7"}, 2, "cannot open tape"},
         {{dir + "/missing.M5"}, 2, "cannot open cartridge"},
+        {{dir + "/missing.m6s"}, 2, "missing.m6s: No such file or directory"},
         {{"--", "-odd.k7"}, 2, "cannot open tape -odd.k7"},
         {{"--", "--frames=9"}, 2, "not a tape"},  // after "--" no word is a flag
         {{dir + "/notes.txt"}, 2, "not a tape (.k7), cartridge (.m5) or snapshot (.m6s)"},
