@@ -7,5 +7,5 @@ if(X11_FOUND)
   add_test(NAME window_close
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/close_test.sh
       $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_close $<TARGET_FILE:close_window>)
-  set_tests_properties(window_close PROPERTIES LABELS "window" TIMEOUT 60 SKIP_RETURN_CODE 77)
+  set_tests_properties(window_close PROPERTIES LABELS "window" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -9,13 +9,14 @@ close=$3
 roms=$(dirname "$mo6box")/roms
 (cd "$roms" && exec "$mo6box") </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 1 50); do
-    "$close" mo6box 2>/dev/null && break
-    sleep 0.1
-done
-for _ in $(seq 1 50); do
+# The window's name shows as soon as the window exists, a moment before the
+# program listens to its close button, and a loaded machine can take many
+# seconds to get there: the close is asked again every half second until the
+# program ends or thirty seconds have passed.
+for _ in $(seq 1 60); do
     kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+    "$close" mo6box 2>/dev/null
+    sleep 0.5
 done
 if kill -0 $pid 2>/dev/null; then
     echo "FAIL: the program did not end when its window was closed"
@@ -34,7 +35,7 @@ start
 key Escape
 wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
 "$close" mo6box || fail "no window to close"
-wait_exit 10
+wait_exit 30
 [ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the main menu"
 echo "close button over a menu: ok"
 
@@ -46,6 +47,6 @@ wait_change "$WORK/console.png" "$WORK/start.png" || fail "no debugger console"
 key m
 key l
 "$close" mo6box || fail "no window to close"
-wait_exit 10
+wait_exit 30
 [ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the debugger"
 echo "close button over the debugger: ok"
