@@ -1,4 +1,5 @@
 #include "core/snapshot.h"
+#include "core/snapshot_sections.h"
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -30,83 +31,6 @@ constexpr char machine_name[8] = {'M', 'O', '6'};
 constexpr std::size_t name_size = 8;
 constexpr std::size_t header_size = sizeof magic + 4 + sizeof machine_name + 4;
 constexpr std::size_t checksum_size = 4;
-
-// Little-endian fields appended to a byte vector.
-struct Writer {
-    std::vector<std::uint8_t>& out;
-    void u8(std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(std::uint32_t v) { u8(v), u8(v >> 8); }
-    void u32(std::uint32_t v) { u16(v), u16(v >> 16); }
-    void u64(std::uint64_t v) { u32(static_cast<std::uint32_t>(v)), u32(static_cast<std::uint32_t>(v >> 32)); }
-    void bytes(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
-    void text(const std::string& s)
-    {
-        u16(static_cast<std::uint32_t>(s.size()));
-        bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
-    }
-    void cells(const cell* c, std::size_t n)
-    {
-        std::uint8_t buffer[4096];
-        for (std::size_t done = 0; done < n; done += sizeof buffer) {
-            const std::size_t k = std::min(n - done, sizeof buffer);
-            for (std::size_t i = 0; i < k; ++i)
-                buffer[i] = static_cast<std::uint8_t>(c[done + i]);
-            out.insert(out.end(), buffer, buffer + k);
-        }
-    }
-};
-
-// Reads fields from one section; any read past its end, or a value out of
-// range, marks the whole section bad and later reads return 0.
-struct Reader {
-    const std::uint8_t* p;
-    std::size_t left;
-    bool bad = false;
-    bool take(std::size_t n)
-    {
-        if (bad || n > left) {
-            bad = true;
-            return false;
-        }
-        left -= n;
-        return true;
-    }
-    std::uint32_t u8()
-    {
-        if (!take(1))
-            return 0;
-        return *p++;
-    }
-    std::uint32_t u16() { const std::uint32_t lo = u8(); return lo | u8() << 8; }
-    std::uint32_t u32() { const std::uint32_t lo = u16(); return lo | u16() << 16; }
-    std::uint64_t u64() { const std::uint64_t lo = u32(); return lo | std::uint64_t{u32()} << 32; }
-    // A value that must stay below limit.
-    std::uint32_t below(std::uint32_t limit, std::uint32_t v)
-    {
-        if (v >= limit)
-            bad = true;
-        return v < limit ? v : 0;
-    }
-    const std::uint8_t* bytes(std::size_t n)
-    {
-        const std::uint8_t* at = p;
-        if (!take(n))
-            return nullptr;
-        p += n;
-        return at;
-    }
-    void copy(std::uint8_t* to, std::size_t n)
-    {
-        if (const std::uint8_t* from = bytes(n))
-            std::memcpy(to, from, n);
-    }
-    std::string text()
-    {
-        const std::uint32_t n = u16();
-        const std::uint8_t* from = bytes(n);
-        return from ? std::string(reinterpret_cast<const char*>(from), n) : std::string();
-    }
-};
 
 // Everything a snapshot restores, read into here first: the machine is
 // touched only once every section has been read without fault.
@@ -151,7 +75,7 @@ std::uint32_t bank_pages(int id) { return id >= 13 ? 1 : bank_cells / page_cells
 
 // ---- the sections, each over its subsystem's struct ----
 
-void write_cpu(Writer& w)
+void write_cpu(SnapshotWriter& w)
 {
     pack_cc();
     const CpuState& c = cpu_state;
@@ -160,7 +84,7 @@ void write_cpu(Writer& w)
     w.u32(frame_cycles);
 }
 
-void read_cpu(Reader& r)
+void read_cpu(SnapshotReader& r)
 {
     CpuState& c = staged.cpu;
     c = CpuState{};
@@ -171,7 +95,7 @@ void read_cpu(Reader& r)
     staged.frame_cycles = r.below(2 * cycles_per_frame, r.u32());
 }
 
-void write_memory(Writer& w)
+void write_memory(SnapshotWriter& w)
 {
     for (cell* bank : memory.ram_bank)
         w.cells(bank, bank_cells);
@@ -195,7 +119,7 @@ void write_memory(Writer& w)
     w.u8(memory.window_bank_value);
 }
 
-void read_memory(Reader& r)
+void read_memory(SnapshotReader& r)
 {
     staged.ram.resize(8 * bank_cells);
     r.copy(staged.ram.data(), staged.ram.size());
@@ -212,19 +136,19 @@ void read_memory(Reader& r)
     staged.window_bank_value = static_cast<std::uint8_t>(r.u8());
 }
 
-void write_pia(Writer& w, const Pia& p)
+void write_pia(SnapshotWriter& w, const Pia& p)
 {
     for (std::uint8_t v : {p.ORA, p.DDRA, p.CRA, p.ORB, p.DDRB, p.CRB})
         w.u8(v);
 }
 
-void read_pia(Reader& r, Pia& p)
+void read_pia(SnapshotReader& r, Pia& p)
 {
     for (std::uint8_t* v : {&p.ORA, &p.DDRA, &p.CRA, &p.ORB, &p.DDRB, &p.CRB})
         *v = static_cast<std::uint8_t>(r.u8());
 }
 
-void write_io(Writer& w)
+void write_io(SnapshotWriter& w)
 {
     write_pia(w, io_state.system_pia);
     write_pia(w, io_state.game_pia);
@@ -232,7 +156,7 @@ void write_io(Writer& w)
     w.u8(io_state.a7e6_value);
 }
 
-void read_io(Reader& r)
+void read_io(SnapshotReader& r)
 {
     read_pia(r, staged.io.system_pia);
     read_pia(r, staged.io.game_pia);
@@ -240,8 +164,8 @@ void read_io(Reader& r)
     staged.io.a7e6_value = static_cast<std::uint8_t>(r.u8());
 }
 
-void write_colour(Writer& w, PcColour c) { w.u8(c.r), w.u8(c.g), w.u8(c.b); }
-PcColour read_colour(Reader& r)
+void write_colour(SnapshotWriter& w, PcColour c) { w.u8(c.r), w.u8(c.g), w.u8(c.b); }
+PcColour read_colour(SnapshotReader& r)
 {
     PcColour c;
     c.r = static_cast<std::uint8_t>(r.below(64, r.u8()));
@@ -253,7 +177,7 @@ PcColour read_colour(Reader& r)
 // The colours shown as well as the gate array's bytes: until a program
 // writes a colour, the picture shows the start-up table, which no palette
 // byte gives.
-void write_palette(Writer& w)
+void write_palette(SnapshotWriter& w)
 {
     w.bytes(palette_state.bytes.data(), palette_state.bytes.size());
     w.u8(palette_state.pointer);
@@ -264,7 +188,7 @@ void write_palette(Writer& w)
         write_colour(w, get_pc_colour(i));
 }
 
-void read_palette(Reader& r)
+void read_palette(SnapshotReader& r)
 {
     PaletteState& p = staged.palette;
     r.copy(p.bytes.data(), p.bytes.size());
@@ -276,37 +200,37 @@ void read_palette(Reader& r)
         c = read_colour(r);
 }
 
-void write_screen(Writer& w)
+void write_screen(SnapshotWriter& w)
 {
     w.u8(screen_state.display_mode);
     w.u8(static_cast<std::uint32_t>(screen_state.picture_kind));
 }
 
-void read_screen(Reader& r)
+void read_screen(SnapshotReader& r)
 {
     staged.screen.display_mode = static_cast<std::uint8_t>(r.u8());
     // The debugger's text screen is never current between frames.
     staged.screen.picture_kind = static_cast<ScreenKind>(r.below(2, r.u8()));
 }
 
-void write_keyboard(Writer& w) { w.u64(keyboard.sample_number); }
-void read_keyboard(Reader& r) { staged.sample_number = r.u64(); }
+void write_keyboard(SnapshotWriter& w) { w.u64(keyboard.sample_number); }
+void read_keyboard(SnapshotReader& r) { staged.sample_number = r.u64(); }
 
-void write_mouse(Writer& w)
+void write_mouse(SnapshotWriter& w)
 {
     w.u8(static_cast<std::uint32_t>(mouse.buttons));
     w.u64(mouse.press_sample[0]);
     w.u64(mouse.press_sample[1]);
 }
 
-void read_mouse(Reader& r)
+void read_mouse(SnapshotReader& r)
 {
     staged.mouse.buttons = static_cast<int>(r.below(4, r.u8()));
     staged.mouse.press_sample[0] = r.u64();
     staged.mouse.press_sample[1] = r.u64();
 }
 
-void write_sound(Writer& w)
+void write_sound(SnapshotWriter& w)
 {
     const SoundState& s = sound;
     for (std::uint32_t e : s.events)
@@ -321,7 +245,7 @@ void write_sound(Writer& w)
         w.u8(static_cast<std::uint32_t>(h));
 }
 
-void read_sound(Reader& r)
+void read_sound(SnapshotReader& r)
 {
     SoundState& s = staged.sound;
     for (std::uint32_t& e : s.events)
@@ -342,7 +266,7 @@ void read_sound(Reader& r)
 
 bool with_media_images = true;
 
-void write_tape(Writer& w)
+void write_tape(SnapshotWriter& w)
 {
     w.u8(tape.inserted);
     w.text(tape.name);
@@ -356,7 +280,7 @@ void write_tape(Writer& w)
     }
 }
 
-void read_tape(Reader& r)
+void read_tape(SnapshotReader& r)
 {
     TapeState& t = staged.tape;
     t.inserted = r.below(2, r.u8());
@@ -378,14 +302,14 @@ void read_tape(Reader& r)
         r.bad = true;
 }
 
-void write_cartridge(Writer& w)
+void write_cartridge(SnapshotWriter& w)
 {
     w.u8(cartridge.loaded);
     w.text(cartridge.name);
     w.cells(memory.cartridge_bank, memo5_size);
 }
 
-void read_cartridge(Reader& r)
+void read_cartridge(SnapshotReader& r)
 {
     staged.cartridge.loaded = r.below(2, r.u8());
     staged.cartridge.name = r.text();
@@ -393,7 +317,7 @@ void read_cartridge(Reader& r)
     r.copy(staged.cartridge_cells.data(), memo5_size);
 }
 
-void write_frame(Writer& w)
+void write_frame(SnapshotWriter& w)
 {
     w.u8(frame_state.stop_flag);
     w.u8(frame_state.redraw_pending);
@@ -402,7 +326,7 @@ void write_frame(Writer& w)
     w.u32(tick_count.load(std::memory_order_relaxed));
 }
 
-void read_frame(Reader& r)
+void read_frame(SnapshotReader& r)
 {
     FrameState& f = staged.frame;
     f.menu_request = 0;
@@ -413,89 +337,88 @@ void read_frame(Reader& r)
     staged.tick_count = r.u32();
 }
 
-// One row per section, in file order. A later format version adds rows with
-// its own number in `since`: files of earlier versions lack them and still
-// load, the subsystem keeping its state as it is.
-struct Section {
-    const char* name;
-    std::uint32_t since;
-    void (*write)(Writer&);
-    void (*read)(Reader&);
-};
+// The staged sections into the machine, one subsystem at a time.
+void apply_cpu()
+{
+    cpu_state = staged.cpu;
+    unpack_cc(staged.cpu.CC);
+    frame_cycles = staged.frame_cycles;
+}
 
-constexpr std::array<Section, 11> sections = {{
-    {"cpu", 1, write_cpu, read_cpu},
-    {"memory", 1, write_memory, read_memory},
-    {"io", 1, write_io, read_io},
-    {"palette", 1, write_palette, read_palette},
-    {"screen", 1, write_screen, read_screen},
-    {"keyboard", 1, write_keyboard, read_keyboard},
-    {"mouse", 1, write_mouse, read_mouse},
-    {"sound", 1, write_sound, read_sound},
-    {"tape", 1, write_tape, read_tape},
-    {"cart", 1, write_cartridge, read_cartridge},
-    {"frame", 1, write_frame, read_frame},
-}};
-
-void apply_staged(const std::array<bool, sections.size()>& present)
+void apply_memory()
 {
     const Staged& s = staged;
-    auto has = [&](const char* name) {
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (std::strcmp(sections[i].name, name) == 0)
-                return present[i];
-        return false;
-    };
-    if (has("cpu")) {
-        cpu_state = s.cpu;
-        unpack_cc(s.cpu.CC);
-        frame_cycles = s.frame_cycles;
-    }
-    if (has("memory")) {
-        for (int b = 0; b < 8; ++b)
-            for (std::uint32_t i = 0; i < bank_cells; ++i)
-                memory.ram_bank[b][i] = s.ram[b * bank_cells + i];
-        for (std::uint32_t i = 0; i < page_cells; ++i)
-            memory.io_page[i] = s.io_cells[i];
-        for (int p = 0; p < 16; ++p)
-            memory.page_table[p] = bank_base(s.page_bank[p]) + s.page_index[p] * page_cells;
-        memory.video_page_flag = s.video_pages;
-        memory.system_register = s.system_register;
-        memory.window_bank_value = s.window_bank_value;
-    }
-    if (has("io"))
-        io_state = s.io;
-    if (has("palette"))
-        palette_state = s.palette;
-    if (has("screen"))
-        screen_state = s.screen;
-    if (has("keyboard"))
-        keyboard.sample_number = s.sample_number;
-    if (has("mouse")) {
-        mouse.buttons = s.mouse.buttons;
-        mouse.press_sample = s.mouse.press_sample;
-        mouse.pending = PendingEvent{};
-    }
-    if (has("sound"))
-        sound = s.sound;
-    if (has("tape")) {
-        std::vector<std::uint8_t> image = s.tape_image_included ? s.tape.image : std::move(tape.image);
-        tape = s.tape;
-        tape.image = std::move(image);
-    }
-    if (has("cart")) {
-        cartridge = s.cartridge;
-        for (int i = 0; i < memo5_size; ++i)
-            memory.cartridge_bank[i] = s.cartridge_cells[i];
-    }
-    if (has("frame")) {
-        frame_state = s.frame;
-        tick_count.store(s.tick_count, std::memory_order_relaxed);
-    }
-    restore_picture(s.shown_colours);
-    resync_sound_voice();
-    resync_frame_pacing();
+    for (int b = 0; b < 8; ++b)
+        for (std::uint32_t i = 0; i < bank_cells; ++i)
+            memory.ram_bank[b][i] = s.ram[b * bank_cells + i];
+    for (std::uint32_t i = 0; i < page_cells; ++i)
+        memory.io_page[i] = s.io_cells[i];
+    for (int p = 0; p < 16; ++p)
+        memory.page_table[p] = bank_base(s.page_bank[p]) + s.page_index[p] * page_cells;
+    memory.video_page_flag = s.video_pages;
+    memory.system_register = s.system_register;
+    memory.window_bank_value = s.window_bank_value;
 }
+
+void apply_io() { io_state = staged.io; }
+void apply_palette() { palette_state = staged.palette; }
+void apply_screen() { screen_state = staged.screen; }
+void apply_keyboard() { keyboard.sample_number = staged.sample_number; }
+
+void apply_mouse()
+{
+    mouse.buttons = staged.mouse.buttons;
+    mouse.press_sample = staged.mouse.press_sample;
+    mouse.pending = PendingEvent{};
+}
+
+void apply_sound() { sound = staged.sound; }
+
+void apply_tape()
+{
+    std::vector<std::uint8_t> image = staged.tape_image_included ? staged.tape.image : std::move(tape.image);
+    tape = staged.tape;
+    tape.image = std::move(image);
+}
+
+void apply_cartridge()
+{
+    cartridge = staged.cartridge;
+    for (int i = 0; i < memo5_size; ++i)
+        memory.cartridge_bank[i] = staged.cartridge_cells[i];
+}
+
+void apply_frame()
+{
+    frame_state = staged.frame;
+    tick_count.store(staged.tick_count, std::memory_order_relaxed);
+}
+
+// One row per section, in file order. Every row of version 1 is in every
+// file, so it needs no default; a row a later version adds must have one.
+constexpr std::array<SnapshotSection, 11> sections = {{
+    {"cpu", 1, write_cpu, read_cpu, apply_cpu, nullptr},
+    {"memory", 1, write_memory, read_memory, apply_memory, nullptr},
+    {"io", 1, write_io, read_io, apply_io, nullptr},
+    {"palette", 1, write_palette, read_palette, apply_palette, nullptr},
+    {"screen", 1, write_screen, read_screen, apply_screen, nullptr},
+    {"keyboard", 1, write_keyboard, read_keyboard, apply_keyboard, nullptr},
+    {"mouse", 1, write_mouse, read_mouse, apply_mouse, nullptr},
+    {"sound", 1, write_sound, read_sound, apply_sound, nullptr},
+    {"tape", 1, write_tape, read_tape, apply_tape, nullptr},
+    {"cart", 1, write_cartridge, read_cartridge, apply_cartridge, nullptr},
+    {"frame", 1, write_frame, read_frame, apply_frame, nullptr},
+}};
+
+constexpr bool rows_are_sound(SnapshotTable table, std::uint32_t version)
+{
+    for (const SnapshotSection& s : table)
+        if (s.since == 0 || s.since > version || (s.since > 1 && !s.absent))
+            return false;
+    return true;
+}
+static_assert(rows_are_sound(sections, snapshot_version),
+              "a section added after version 1 needs a default for older files");
 
 std::string section_name(const std::uint8_t* p)
 {
@@ -511,16 +434,22 @@ std::uint32_t le32(const std::uint8_t* p)
 
 }  // namespace
 
-void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media, bool sealed)
+SnapshotTable snapshot_sections() { return sections; }
+
+void capture_with(SnapshotTable table, std::uint32_t version, std::vector<std::uint8_t>& out, bool with_media,
+                  bool sealed)
 {
-    out.clear();
-    Writer w{out};
-    w.bytes(reinterpret_cast<const std::uint8_t*>(magic), sizeof magic);
-    w.u32(snapshot_version);
+    out.assign(magic, magic + sizeof magic);
+    SnapshotWriter w{out};
+    w.u32(version);
     w.bytes(reinterpret_cast<const std::uint8_t*>(machine_name), sizeof machine_name);
-    w.u32(static_cast<std::uint32_t>(sections.size()));
+    const std::uint32_t count = static_cast<std::uint32_t>(
+        std::count_if(table.begin(), table.end(), [&](const SnapshotSection& s) { return s.since <= version; }));
+    w.u32(count);
     with_media_images = with_media;
-    for (const Section& s : sections) {
+    for (const SnapshotSection& s : table) {
+        if (s.since > version)
+            continue;
         char name[name_size] = {};
         std::memcpy(name, s.name, std::min(std::strlen(s.name), name_size));
         w.bytes(reinterpret_cast<const std::uint8_t*>(name), name_size);
@@ -535,7 +464,8 @@ void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media, bool seal
     w.u32(sealed ? static_cast<std::uint32_t>(crc32(0, out.data(), static_cast<uInt>(out.size()))) : 0);
 }
 
-bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error, bool sealed)
+bool restore_with(SnapshotTable table, std::uint32_t program_version, const std::vector<std::uint8_t>& bytes,
+                  std::string& error, bool sealed)
 {
     if (bytes.size() < sizeof magic || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
         error = bytes.empty() ? "empty file, not a snapshot" : "not a snapshot";
@@ -547,9 +477,9 @@ bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error
     }
     const std::uint8_t* p = bytes.data();
     const std::uint32_t version = le32(p + sizeof magic);
-    if (version == 0 || version > snapshot_version) {
+    if (version == 0 || version > program_version) {
         error = "snapshot format version " + std::to_string(version) + ", this program reads up to " +
-                std::to_string(snapshot_version);
+                std::to_string(program_version);
         return false;
     }
     if (std::memcmp(p + sizeof magic + 4, machine_name, sizeof machine_name) != 0) {
@@ -583,13 +513,13 @@ bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error
         error = "bytes after the last section";
         return false;
     }
-    std::array<bool, sections.size()> present{};
+    std::vector<bool> present(table.size());
     std::vector<std::size_t> index_of;
     for (const Found& f : found) {
         std::size_t index = 0;
-        while (index < sections.size() && f.name != sections[index].name)
+        while (index < table.size() && f.name != table[index].name)
             ++index;
-        if (index == sections.size()) {
+        if (index == table.size()) {
             error = "unknown section \"" + f.name + "\"";
             return false;
         }
@@ -600,15 +530,15 @@ bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error
         present[index] = true;
         index_of.push_back(index);
     }
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        if (!present[i] && sections[i].since <= version) {
-            error = std::string("missing section \"") + sections[i].name + "\"";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (!present[i] && table[i].since <= version) {
+            error = std::string("missing section \"") + table[i].name + "\"";
             return false;
         }
     for (std::size_t k = 0; k < found.size(); ++k) {
         const Found& f = found[k];
-        Reader r{p + f.offset, f.length};
-        sections[index_of[k]].read(r);
+        SnapshotReader r{p + f.offset, f.length};
+        table[index_of[k]].read(r);
         if (r.bad || r.left != 0) {
             error = "section \"" + f.name + "\" is damaged";
             return false;
@@ -616,12 +546,32 @@ bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error
     }
     // A snapshot without the tape's image keeps the inserted one, which must
     // be long enough for its position.
-    if (present[8] && !staged.tape_image_included && staged.tape.position > tape.image.size()) {
-        error = "section \"tape\" is damaged";
-        return false;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (present[i] && table[i].read == read_tape && !staged.tape_image_included &&
+            staged.tape.position > tape.image.size()) {
+            error = "section \"tape\" is damaged";
+            return false;
+        }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (present[i])
+            table[i].apply();
+        else if (table[i].absent)
+            table[i].absent();
     }
-    apply_staged(present);
+    restore_picture(staged.shown_colours);
+    resync_sound_voice();
+    resync_frame_pacing();
     return true;
+}
+
+void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media, bool sealed)
+{
+    capture_with(sections, snapshot_version, out, with_media, sealed);
+}
+
+bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error, bool sealed)
+{
+    return restore_with(sections, snapshot_version, bytes, error, sealed);
 }
 
 bool save_snapshot(const std::string& path, std::string& error)

@@ -12,6 +12,7 @@
 #include "core/frame.h"
 #include "core/rewind.h"
 #include "core/snapshot.h"
+#include "core/snapshot_sections.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
 #include "support.h"
@@ -211,4 +212,76 @@ TEST(Rewind, StepsBackThroughTheFramesItKept)
     }
     EXPECT_EQ(rewind_depth(), rewind_slots);
     EXPECT_LE(rewind_memory(), std::size_t{64} << 20);
+}
+
+// A later format version that adds a section still loads the files of the
+// versions before it: the new section's subsystem is then set to its
+// default, everything else is the file's. The program's own table is all of
+// version 1, so the rule is checked over that table and one section of a
+// version 2.
+namespace {
+
+struct Dial {
+    std::uint8_t position = 0;  // the subsystem's default
+};
+Dial dial, staged_dial;
+void write_dial(SnapshotWriter& w) { w.u8(dial.position); }
+void read_dial(SnapshotReader& r) { staged_dial.position = static_cast<std::uint8_t>(r.below(10, r.u8())); }
+void apply_dial() { dial = staged_dial; }
+void reset_dial() { dial = Dial{}; }
+
+std::vector<SnapshotSection> table_of_version_2()
+{
+    SnapshotTable own = snapshot_sections();
+    std::vector<SnapshotSection> table(own.begin(), own.end());
+    table.push_back({"dial", 2, write_dial, read_dial, apply_dial, reset_dial});
+    return table;
+}
+
+}  // namespace
+
+TEST(Snapshot, ALaterVersionLoadsOlderFilesWithTheAddedSectionAtItsDefault)
+{
+    const std::vector<SnapshotSection> table = table_of_version_2();
+    busy_machine();
+    dial.position = 7;
+    Bytes old_file, new_file, machine_then;
+    capture_with(table, 1, old_file);
+    capture_with(table, 2, new_file);
+    capture_snapshot(machine_then);
+    EXPECT_EQ(le32(old_file, 8), 1u);
+    EXPECT_EQ(le32(old_file, 20) + 1, le32(new_file, 20)) << "the old file holds every section but the new one";
+
+    // The old file: the machine as it was saved, the dial at its default.
+    for (int i = 0; i < 5; ++i)
+        run_frame();
+    dial.position = 3;
+    std::string error;
+    ASSERT_TRUE(restore_with(table, 2, old_file, error)) << error;
+    Bytes now;
+    capture_snapshot(now);
+    EXPECT_TRUE(now == machine_then);
+    EXPECT_EQ(dial.position, 0);
+
+    // A file of the new version brings the dial back.
+    ASSERT_TRUE(restore_with(table, 2, new_file, error)) << error;
+    EXPECT_EQ(dial.position, 7);
+
+    // A new-version file must hold the new section; a version-1 program
+    // refuses a version-2 file whatever it holds.
+    Bytes lacking = old_file;
+    put32(lacking, 8, 2);
+    reseal(lacking);
+    for (int i = 0; i < 5; ++i)
+        run_frame();
+    dial.position = 3;
+    Bytes before;
+    capture_snapshot(before);
+    EXPECT_FALSE(restore_with(table, 2, lacking, error));
+    EXPECT_EQ(error, "missing section \"dial\"");
+    EXPECT_FALSE(restore_with(snapshot_sections(), 1, new_file, error));
+    EXPECT_EQ(error, "snapshot format version 2, this program reads up to 1");
+    capture_snapshot(now);
+    EXPECT_TRUE(now == before) << "a refused file changed the machine";
+    EXPECT_EQ(dial.position, 3);
 }
