@@ -296,7 +296,10 @@ void frame_loop_start()
     frame_pacing = host.headless ? options.realtime && !options.bench : !options.fast;
     host.install_keyboard();
     host.start_timer();
-    if (!start_sound())
+    // A --wav FIFO waits in its open for a reader. A stop signal there lets
+    // the start go on, so that the outputs are in place when frame_loop
+    // ends the run before its first frame.
+    if (!start_sound() && stop_signal() == 0)
         end_program(output_failure_status);
     screen_setup();
     machine_reset();

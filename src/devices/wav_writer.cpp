@@ -81,7 +81,8 @@ bool open_wav(const char* path, std::uint32_t rate)
     wav_rate = rate;
     wav_file = std::fopen(path, "wb");
     if (!wav_file) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());
+        if (errno != EINTR || stop_signal() == 0)
+            std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());
         return false;
     }
     wav_path = path;

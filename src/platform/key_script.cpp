@@ -175,7 +175,6 @@ static std::string shown(const std::string& text)
     return s;
 }
 
-
 enum class ScriptAction : std::uint8_t { press, release, console };
 
 struct ScriptEvent {

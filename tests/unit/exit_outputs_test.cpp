@@ -97,6 +97,30 @@ TEST(ExitOutputs, StopSignalsEndTheRunWithEveryOutputWritten)
     }
 }
 
+TEST(ExitOutputs, StopSignalWhileTheSoundFileWaitsForAReader)
+{
+    // A FIFO with no reader holds the sound file's open; the signal ends the
+    // run from there like any other, with the picture and RAM dump written.
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const std::string out = temp_dir();
+    ASSERT_EQ(mkfifo((out + "/player").c_str(), 0600), 0);
+    const RunResult r = run_mo6box_while(
+        {"--rom-dir", roms, "--headless", "--wav", out + "/player", "--dump-ram", out + "/ram.bin", "--screenshot",
+         out + "/s.png"},
+        [&](int pid) {
+            // The kernel names the wait of an open for a FIFO's partner.
+            const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+            for (int i = 0; i < 1000 && read_file(wchan) != "wait_for_partner"; ++i)
+                usleep(10000);
+            kill(pid, SIGINT);
+        });
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(out + "/ram.bin").size(), 131072u);
+    EXPECT_EQ(read_file(out + "/s.png").substr(1, 3), "PNG");
+}
+
 TEST(ExitOutputs, OutputsOnAFullDiskAreReportedOnceWithTheReason)
 {
     // Two frames: the sound file's few samples would sit in a buffer until
