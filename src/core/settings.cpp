@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,22 +332,33 @@ static bool make_parent_dirs(const std::string& path)
 }
 
 // Written beside the file and renamed over it, so that a failure part-way
-// never leaves the user a cut file.
+// never leaves the user a cut file. A settings file that is a link (dotfiles
+// kept elsewhere) stays one: the file it names is replaced, with its mode.
 static void write_settings(const std::string& text)
 {
-    const std::string& path = settings.path;
+    char real[PATH_MAX];
+    const std::string path = realpath(settings.path.c_str(), real) ? real : settings.path;
     const std::string temporary = path + ".new";
-    std::FILE* f = nullptr;
-    if (make_parent_dirs(path))
-        f = std::fopen(temporary.c_str(), "w");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int error = errno;
-    if (f)
-        ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+    auto failed = [] { return errno ? errno : EIO; };
+    int error = 0;
+    std::FILE* f = make_parent_dirs(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
+    if (!f) {
+        error = failed();
+    } else {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0)
+            fchmod(fileno(f), st.st_mode & 07777);
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+            error = failed();
+        if (std::fclose(f) != 0 && !error)
+            error = failed();
+        if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
+            error = failed();
+    }
+    if (!error)
         return;
-    std::fprintf(stderr, "mo6box: cannot save the settings to %s: %s\n", path.c_str(),
-                 std::strerror(ok ? errno : error));
+    std::fprintf(stderr, "mo6box: cannot save the settings to %s: %s\n", settings.path.c_str(),
+                 std::strerror(error));
     std::remove(temporary.c_str());
 }
 

@@ -3,6 +3,8 @@
 // choices written back into it without disturbing the user's own lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "core/frame.h"
@@ -250,6 +252,37 @@ TEST(Settings, MenuChoicesWrittenBack)
         EXPECT_EQ(read_file(path), c.after) << c.what;
         EXPECT_FALSE(std::filesystem::exists(path + ".new")) << c.what;
     }
+}
+
+// Dotfiles kept elsewhere: the link stays, the file it names gets the change
+// and keeps its mode. A directory that cannot be written is reported and the
+// run goes on.
+TEST(Settings, MenuChoicesThroughALinkOrNowhere)
+{
+    SettingsScope scope;
+    const std::string dotfiles = temp_dir(), config = temp_dir();
+    write_file(dotfiles + "/mo6box.ini", std::string("[machine]\nspeed = exact\n"));
+    chmod((dotfiles + "/mo6box.ini").c_str(), 0600);
+    std::filesystem::create_directories(config + "/mo6box");
+    std::filesystem::create_symlink(dotfiles + "/mo6box.ini", config + "/mo6box/mo6box.ini");
+    read_settings(config + "/mo6box/mo6box.ini");
+    frame_pacing = false;
+    remember_menu_choices(true, false);
+    EXPECT_TRUE(std::filesystem::is_symlink(config + "/mo6box/mo6box.ini"));
+    EXPECT_EQ(read_file(dotfiles + "/mo6box.ini"), "[machine]\nspeed = fast\n");
+    EXPECT_EQ(std::filesystem::status(dotfiles + "/mo6box.ini").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const std::string blocked = temp_dir() + "/file";
+    write_file(blocked, std::string("not a directory"));
+    testing::internal::CaptureStderr();
+    read_settings(blocked + "/mo6box/mo6box.ini");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("settings not read"), std::string::npos);
+    testing::internal::CaptureStderr();
+    remember_menu_choices(true, false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, 32), "mo6box: cannot save the settings") << err;
+    EXPECT_NE(err.find(": Not a directory\n"), std::string::npos) << err;
 }
 
 // A headless run's options menu is a script's, not the user's choice.
