@@ -117,9 +117,24 @@ int console_read_key()
     return host.console_read_key();
 }
 
-static std::deque<int> console_key_queue;
+// A queued key, or a run of looks for Escape that find none (polls > 0).
+struct QueuedKey {
+    int key;
+    long polls;
+};
+static std::deque<QueuedKey> console_key_queue;
 
-void console_queue_key(int key) { console_key_queue.push_back(key); }
+void console_queue_key(int key) { console_key_queue.push_back({key, 0}); }
+
+void console_queue_polls(long count)
+{
+    if (count <= 0)
+        return;
+    if (!console_key_queue.empty() && console_key_queue.back().polls > 0)
+        console_key_queue.back().polls += count;
+    else
+        console_key_queue.push_back({0, count});
+}
 
 void console_queue_text(const char* text)
 {
@@ -130,18 +145,38 @@ void console_queue_text(const char* text)
 void console_clear_keys() { console_key_queue.clear(); }
 bool console_queue_empty() { return console_key_queue.empty(); }
 
+// Polls left for a run that ended sooner are no keys: passed over.
 bool console_take_queued_key(int& key)
 {
+    while (!console_key_queue.empty() && console_key_queue.front().polls > 0)
+        console_key_queue.pop_front();
     if (console_key_queue.empty())
         return false;
-    key = console_key_queue.front();
+    key = console_key_queue.front().key;
     console_key_queue.pop_front();
     return true;
 }
 
+bool console_take_queued_poll()
+{
+    if (console_key_queue.empty())
+        return true;
+    QueuedKey& next = console_key_queue.front();
+    if (next.polls > 0) {
+        if (--next.polls == 0)
+            console_key_queue.pop_front();
+        return false;
+    }
+    const int key = next.key;
+    console_key_queue.pop_front();
+    return key_ascii(key) == key_escape;
+}
+
 bool console_take_queued_escape()
 {
-    if (console_key_queue.empty() || key_ascii(console_key_queue.front()) != key_escape)
+    while (!console_key_queue.empty() && console_key_queue.front().polls > 0)
+        console_key_queue.pop_front();
+    if (console_key_queue.empty() || key_ascii(console_key_queue.front().key) != key_escape)
         return false;
     console_key_queue.pop_front();
     return true;

@@ -67,8 +67,17 @@ bool console_input_abandoned();
 void console_queue_key(int key);
 void console_queue_text(const char* text);
 void console_clear_keys();
-// The null host's side: the next queued key, false when none is left.
+// A run of the debugger looks for Escape every few thousand instructions;
+// count looks that find none, queued so that a replayed run stops where the
+// recorded one did (a script's "\." in console text).
+void console_queue_polls(long count);
+// The null host's side: the next queued key, false when none is left
+// (looks queued before it are passed over).
 bool console_take_queued_key(int& key);
+// The null host's look for Escape during a run: a queued look takes one and
+// finds none; any other queued key is taken, and stops the run only if it
+// is Escape; with nothing queued the run stops.
+bool console_take_queued_poll();
 // True (and the key consumed) when the next queued key is Escape.
 bool console_take_queued_escape();
 bool console_queue_empty();

@@ -70,9 +70,9 @@ static bool null_console_escape_pressed()
     // Each poll takes one scripted key, as if typed during the run: Escape
     // stops it and any other key is dropped, so a run that never meets its
     // condition still ends within a poll per queued key. An exhausted script
-    // stops the run as a user at the keyboard would.
-    int key;
-    return stop_signal() != 0 || !console_take_queued_key(key) || key_ascii(key) == key_escape;
+    // stops the run as a user at the keyboard would; a recorded run's looks
+    // that found no Escape let it go on.
+    return stop_signal() != 0 || console_take_queued_poll();
 }
 
 void use_null_host()

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <sstream>
 #include <vector>
 
@@ -175,13 +176,36 @@ static std::string shown(const std::string& text)
     return s;
 }
 
-enum class ScriptAction : std::uint8_t { press, release, console };
+enum class ScriptAction : std::uint8_t { press, release, console, console_polls, dialog, file };
 
 struct ScriptEvent {
     long frame;
     ScriptAction action;
     int value;
+    std::string text = {};  // a file's name
 };
+
+// What the menus of a headless run take: dialog keys and chosen files.
+static std::deque<int> dialog_keys;
+static std::deque<std::string> chosen_files;
+
+bool dialog_take_queued_key(int& key)
+{
+    if (dialog_keys.empty())
+        return false;
+    key = dialog_keys.front();
+    dialog_keys.pop_front();
+    return true;
+}
+
+bool chooser_take_queued_file(std::string& path)
+{
+    if (chosen_files.empty())
+        return false;
+    path = std::move(chosen_files.front());
+    chosen_files.pop_front();
+    return true;
+}
 
 static std::vector<ScriptEvent> script;
 static std::size_t script_next = 0;
@@ -202,6 +226,15 @@ static void apply(const ScriptEvent& e)
     case ScriptAction::console:
         console_queue_key(e.value);
         break;
+    case ScriptAction::console_polls:
+        console_queue_polls(e.value);
+        break;
+    case ScriptAction::dialog:
+        dialog_keys.push_back(e.value);
+        break;
+    case ScriptAction::file:
+        chosen_files.push_back(e.text);
+        break;
     }
 }
 
@@ -211,10 +244,13 @@ static void run_to(long frame)
         apply(script[script_next++]);
 }
 
-// Console text: the characters as typed, \n (or \r) Enter, \e Escape, \t Tab,
-// \\ a backslash.
-static bool console_keys(const std::string& text, std::vector<int>& keys)
+// Console and dialog text: the characters as typed, \n (or \r) Enter, \e
+// Escape, \t Tab, \b Backspace, \\ a backslash, \xHH any byte. In console
+// text \. is one look for Escape during a run that finds none, \.{N} N of
+// them (a negative key here: -N).
+static bool console_keys(const std::string& text, std::vector<int>& keys, bool looks)
 {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '\\') {
@@ -231,9 +267,34 @@ static bool console_keys(const std::string& text, std::vector<int>& keys)
             case 't':
                 c = '\t';
                 break;
+            case 'b':
+                c = 8;
+                break;
             case '\\':
                 c = '\\';
                 break;
+            case 'x':
+                if (i + 2 >= text.size() || !hex(text[i + 1]) || !hex(text[i + 2]))
+                    return false;
+                c = static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+                break;
+            case '.': {
+                if (!looks)
+                    return false;
+                long count = 1;
+                if (i + 1 < text.size() && text[i + 1] == '{') {
+                    const std::size_t close = text.find('}', i + 2);
+                    if (close == std::string::npos || close - (i + 2) > 10 || !all_digits(text.substr(i + 2, close - i - 2), 0, 10))
+                        return false;
+                    count = std::strtol(text.c_str() + i + 2, nullptr, 10);
+                    if (count < 1 || count > largest_frame)
+                        return false;
+                    i = close;
+                }
+                keys.push_back(static_cast<int>(-count));
+                continue;
+            }
             default:
                 return false;
             }
@@ -303,26 +364,36 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
         rest.pop_back();
 
-    if (verb == "type" || verb == "console") {
+    if (verb == "file") {
+        // The rest of the line as it stands; nothing: the chooser cancels.
+        out.push_back({frame, ScriptAction::file, 0, rest});
+        return true;
+    }
+    if (verb == "type" || verb == "console" || verb == "dialog") {
         if (rest.empty()) {
             what = "nothing to " + verb;
             return false;
         }
-        if (verb == "console") {
+        if (verb != "type") {
             std::vector<int> keys;
-            if (!console_keys(rest, keys)) {
-                what = "bad escape in \"" + shown(rest) + "\" (use \\n, \\e, \\t or \\\\)";
+            if (!console_keys(rest, keys, verb == "console")) {
+                what = "bad escape in \"" + shown(rest) + "\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\" +
+                       (verb == "console" ? ", \\. or \\.{N})" : ")");
                 return false;
             }
-            for (int k : keys)
-                out.push_back({frame, ScriptAction::console, k});
+            for (int k : keys) {
+                if (verb == "dialog")
+                    out.push_back({frame, ScriptAction::dialog, k});
+                else
+                    out.push_back({frame, k < 0 ? ScriptAction::console_polls : ScriptAction::console, k < 0 ? -k : k});
+            }
             return true;
         }
         return type_events(rest, frame, out, what);
     }
     if (verb != "press" && verb != "release" && verb != "tap") {
-        what = verb.empty() ? "expected press, release, tap, type or console"
-                            : "unknown action \"" + shown(verb) + "\" (press, release, tap, type, console)";
+        what = verb.empty() ? "expected press, release, tap, type, console, dialog or file"
+                            : "unknown action \"" + shown(verb) + "\" (press, release, tap, type, console, dialog, file)";
         return false;
     }
     std::istringstream names(rest.substr(0, rest.find('#')));
@@ -365,6 +436,8 @@ bool load_key_script_text(const std::string& text, const std::string& name, std:
     script = std::move(events);
     script_next = 0;
     script_frame = 0;
+    dialog_keys.clear();
+    chosen_files.clear();
     run_to(0);
     return true;
 }

@@ -7,6 +7,7 @@
 // Script lines (blank lines and '#' comments ignored):
 //   FRAME press KEY...     FRAME release KEY...     FRAME tap KEY...
 //   FRAME type TEXT        FRAME console TEXT
+//   FRAME dialog TEXT      FRAME file [PATH]
 // FRAME is a frame number, or +N frames after the previous line. Events of
 // frame N are in place when frame N starts (frames count from 0). KEY is a
 // name (RETURN, ESC, F10, A, KP8, UP...) or a PC key code (0x48, 0xC8).
@@ -58,6 +59,13 @@ void key_script_end_frame();
 void key_script_wait();
 // Events not yet applied.
 int key_script_pending();
+
+// What the menus of a headless run take before the script's presses: the
+// keys of "dialog" lines (a shortcut letter, or 27 for Escape), in order,
+// and the files of "file" lines for the file chooser (an empty name: the
+// chooser cancels). A recording writes both, so that its menus replay.
+bool dialog_take_queued_key(int& key);
+bool chooser_take_queued_file(std::string& path);
 
 // The null host's mouse: events are queued only while attached; attaching or
 // detaching drops what is queued.

@@ -14,6 +14,7 @@
 #include "core/frame.h"
 #include "platform/allegro_window.h"
 #include "platform/host.h"
+#include "platform/key_recorder.h"
 #include "platform/surfaces.h"
 #include "ui/dialog_arrays.h"
 
@@ -117,6 +118,7 @@ int library_run_dialog(DialogId id)
     if (host.headless)
         return headless_dialog(id);
     DIALOG* dialog = dialog_of(id);
+    const std::uint32_t choices = dialog_choices(id);
     shown = current_picture();
     BITMAP* surface = wrap(shown);
     if (!surface)
@@ -167,6 +169,7 @@ int library_run_dialog(DialogId id)
     }
     const int closed_by = shutdown_dialog(player);
     const int result = closing ? -1 : closed_by;
+    record_dialog_keys(dialog_replay_keys(id, choices, result));
 
     if (under) {
         blit(under, surface, 0, 0, frame.x, frame.y, frame.w + 1, frame.h + 1);

@@ -6,6 +6,7 @@
 // over the emulated picture in its own palette indexes (dialog_frame.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class DialogId : std::uint8_t { Main, Options, Cassette };
 
@@ -18,7 +19,8 @@ extern int (*run_dialog)(DialogId id);
 
 // The library's file chooser: path (size bytes, NUL-terminated) is where it
 // starts and, when the user confirms, receives the choice; false when the
-// user cancels. A headless run always cancels.
+// user cancels. A headless run takes the next file of the key script's
+// "file" lines, and cancels without one.
 extern bool (*choose_file)(const char* title, char* path, std::size_t size, const char* ext);
 
 // Puts back the library's two hooks (tests replace them with scripts).
@@ -28,3 +30,11 @@ void use_library_dialogs();
 // select_object sets the object's flags word to D_SELECTED or to 0.
 bool object_selected(DialogId id, int object);
 void select_object(DialogId id, int object, bool on);
+
+// What a dialog run in the window did, as the keys of a "dialog" line that
+// make the headless dialog of a replay do the same: the shortcut of each
+// radio chosen in it (before: dialog_choices as it opened), then that of the
+// object that closed it, or Escape (\e) for Escape and for an object with no
+// shortcut, RETOUR, which every menu treats as Escape.
+std::uint32_t dialog_choices(DialogId id);
+std::string dialog_replay_keys(DialogId id, std::uint32_t before, int result);

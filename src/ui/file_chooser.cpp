@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "devices/image_file.h"
 #include "platform/allegro_window.h"
 #include "platform/host.h"
+#include "platform/key_recorder.h"
+#include "platform/key_script.h"
 #include "platform/surfaces.h"
 
 namespace {
@@ -38,10 +41,23 @@ int mouse_buttons_or_escape()
 
 } // namespace
 
+// A headless run takes the files of the script's "file" lines, in order,
+// and cancels without one.
+static bool headless_choose_file(char* path, std::size_t size)
+{
+    std::string chosen;
+    if (!chooser_take_queued_file(chosen) || chosen.empty() || chosen.size() >= size)
+        return false;
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return true;
+}
+
 bool library_choose_file(const char* title, char* path, std::size_t size, const char* ext)
 {
-    if (host.headless || size == 0)
+    if (size == 0)
         return false;
+    if (host.headless)
+        return headless_choose_file(path, size);
     present_window();
     gui_set_screen(nullptr);
     gui_fg_color = window_colour(19);
@@ -69,6 +85,7 @@ bool library_choose_file(const char* title, char* path, std::size_t size, const 
     const bool fits = std::strlen(chosen.data()) < size;
     if (ok && fits)
         std::strcpy(path, chosen.data());
+    record_chosen_file(ok && fits ? path : nullptr);
     gui_fg_color = 19;
     gui_bg_color = 20;
     gui_mg_color = 8;

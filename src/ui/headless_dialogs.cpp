@@ -4,11 +4,14 @@
 // shortcut letter closes the dialog with that button, a radio's selects it
 // within its group, Escape closes with -1; disabled objects take nothing.
 // When the script has no event left the dialog closes as with Escape, so a
-// run never waits on a dialog nobody can see.
+// run never waits on a dialog nobody can see. The keys of the script's
+// "dialog" lines come first: a recorded run writes there what each of its
+// dialogs did in the window, which the machine never sees.
 #include <allegro.h>
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "devices/keyboard.h"
@@ -49,11 +52,58 @@ int press(DIALOG* dialog, int code)
     return -2;
 }
 
+// The same for a letter of a "dialog" line (27: Escape).
+int press_letter(DIALOG* dialog, int letter)
+{
+    if (letter == 27)
+        return -1;
+    for (int i = 0; dialog[i].proc; ++i) {
+        DIALOG& d = dialog[i];
+        if (d.key == 0 || (d.flags & D_DISABLED) || std::tolower(d.key) != std::tolower(letter))
+            continue;
+        if (d.proc == d_radio_proc)
+            choose_radio(dialog, i);
+        else if (d.flags & D_EXIT)
+            return i;
+    }
+    return -2;
+}
+
 }  // namespace
+
+std::uint32_t dialog_choices(DialogId id)
+{
+    std::uint32_t selected = 0;
+    DIALOG* dialog = dialog_of(id);
+    for (int i = 0; dialog[i].proc && i < 32; ++i)
+        if (dialog[i].proc == d_radio_proc && (dialog[i].flags & D_SELECTED))
+            selected |= 1u << i;
+    return selected;
+}
+
+std::string dialog_replay_keys(DialogId id, std::uint32_t before, int result)
+{
+    DIALOG* dialog = dialog_of(id);
+    std::string keys;
+    const std::uint32_t chosen = dialog_choices(id) & ~before;
+    for (int i = 0; dialog[i].proc && i < 32; ++i)
+        if (chosen & 1u << i)
+            keys += static_cast<char>(dialog[i].key);
+    if (result >= 0 && dialog[result].proc && dialog[result].key && !(dialog[result].flags & D_DISABLED))
+        keys += static_cast<char>(dialog[result].key);
+    else
+        keys += "\\e";
+    return keys;
+}
 
 int headless_dialog(DialogId id)
 {
     DIALOG* dialog = dialog_of(id);
+    for (int letter; dialog_take_queued_key(letter);) {
+        const int result = press_letter(dialog, letter);
+        if (result != -2)
+            return result;
+    }
     // Keys down as the dialog opens count as pressed in it: the script's
     // events after the menu key came forward while the machine waited for
     // that key's release (the menu key itself is up by then).

@@ -195,6 +195,35 @@ TEST_F(DebuggerTest, EscapeStopsARunThatNeverEnds)
     EXPECT_EQ(console_text(40, 1, 4), "2000");
 }
 
+// A recorded run's looks for Escape that found none let the replayed run go
+// on; the look after them, or an empty queue, stops it.
+TEST_F(DebuggerTest, QueuedLooksKeepARunGoingThatManyLooks)
+{
+    poke(0x2000, {0x20, 0xFE});  // BRA *
+    const struct {
+        long looks;
+        bool escape_after;
+        std::uint32_t instructions;
+    } cases[] = {{0, false, 4096}, {2, true, 3 * 4096}, {5, false, 6 * 4096}};
+    for (const auto& c : cases) {
+        console_clear_keys();
+        frame_cycles = 0;
+        console_queue_polls(c.looks);
+        if (c.escape_after)
+            console_queue_key(key_escape);
+        EXPECT_FALSE(run_until_past(0x5000));
+        EXPECT_EQ(frame_cycles, c.instructions * 3) << c.looks << " looks";
+        EXPECT_TRUE(console_queue_empty());
+    }
+    // Looks left over when a key is read are passed over.
+    console_queue_polls(3);
+    console_queue_key('q');
+    int key = 0;
+    ASSERT_TRUE(console_take_queued_key(key));
+    EXPECT_EQ(key, 'q');
+    EXPECT_TRUE(console_queue_empty());
+}
+
 TEST_F(DebuggerTest, SetPcThenListFromIt)
 {
     poke(0x1234, {0x12, 0x12});

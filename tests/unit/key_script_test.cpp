@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_recorder.h"
 #include "platform/key_script.h"
 #include "support.h"
 
@@ -113,6 +114,42 @@ TEST_F(KeyScript, ConsoleLinesQueueKeysForTheDebugger)
     EXPECT_EQ(console_keys_queued(), (std::vector<int>{'q', 27, '\\'}));
 }
 
+TEST_F(KeyScript, MenuLinesQueueForTheHeadlessMenusNotTheMachine)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 console \\b\\x41\\.\\.{3}a\n"
+                                     "0 dialog dP\\e\n"
+                                     "0 file /tmp/a tape.k7\n"
+                                     "1 file\n",
+                                     "s", error))
+        << error;
+    EXPECT_EQ(console_keys_queued(), (std::vector<int>{8, 'A', 'a'})) << "looks are no keys";
+    std::vector<int> dialog;
+    for (int key = 0; dialog_take_queued_key(key);)
+        dialog.push_back(key);
+    EXPECT_EQ(dialog, (std::vector<int>{'d', 'P', 27}));
+    std::string file;
+    ASSERT_TRUE(chooser_take_queued_file(file));
+    EXPECT_EQ(file, "/tmp/a tape.k7");
+    EXPECT_FALSE(chooser_take_queued_file(file));
+    for (int code = 1; code < 256; ++code)
+        EXPECT_FALSE(null_key_down(static_cast<std::uint8_t>(code))) << "the machine sees no menu key";
+    key_script_end_frame();
+    ASSERT_TRUE(chooser_take_queued_file(file));
+    EXPECT_EQ(file, "") << "a cancelled chooser";
+}
+
+// Every key the debugger can read comes back from the text the recorder
+// writes for it.
+TEST_F(KeyScript, RecordedConsoleKeysReadBackAsTyped)
+{
+    for (int key = 0; key < 256; ++key) {
+        std::string error;
+        ASSERT_TRUE(load_key_script_text("0 console " + console_key_text(key) + "\n", "s", error)) << error;
+        EXPECT_EQ(console_keys_queued(), (std::vector<int>{key})) << console_key_text(key);
+    }
+}
+
 TEST_F(KeyScript, WaitBringsTheNextEventsForwardThenReleasesEverything)
 {
     std::string error;
@@ -129,14 +166,19 @@ TEST_F(KeyScript, BadLinesNameTheFileAndLine)
 {
     const std::pair<const char*, const char*> bad[] = {
         {"1 press RETURN\nten press A\n", "s:2: expected a frame number, found \"ten\""},
-        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console)"},
+        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console, dialog, file)"},
         {"1 press FOO\n", "s:1: unknown key \"FOO\""},
         {"1 press\n", "s:1: no key to press"},
-        {"1\n", "s:1: expected press, release, tap, type or console"},
+        {"1\n", "s:1: expected press, release, tap, type, console, dialog or file"},
         {"-1 tap A\n", "s:1: expected a frame number, found \"-1\""},
         {"1 type caf\xe9\n", "s:1: cannot type '\\xE9'"},
         {"1 type\n", "s:1: nothing to type"},
-        {"1 console a\\q\n", "s:1: bad escape in \"a\\q\" (use \\n, \\e, \\t or \\\\)"},
+        {"1 console a\\q\n", "s:1: bad escape in \"a\\q\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\, \\. or \\.{N})"},
+        {"1 console \\.{0}\n", "s:1: bad escape in \"\\.{0}\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\, \\. or \\.{N})"},
+        {"1 console \\.{12\n", "s:1: bad escape in \"\\.{12\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\, \\. or \\.{N})"},
+        {"1 console \\x4\n", "s:1: bad escape in \"\\x4\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\, \\. or \\.{N})"},
+        {"1 dialog d\\.\n", "s:1: bad escape in \"d\\.\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\)"},
+        {"1 dialog\n", "s:1: nothing to dialog"},
     };
     for (auto [text, message] : bad) {
         std::string error;
@@ -152,7 +194,7 @@ TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
     const RunResult r = run_mo6box({"--headless", "--keys", dir + "/keys.txt", "--frames", "1"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "mo6box: " + dir +
-                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console)\n");
+                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console, dialog, file)\n");
     EXPECT_EQ(r.out, "");
     const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
     EXPECT_EQ(missing.status, 2);

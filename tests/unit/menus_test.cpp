@@ -282,6 +282,45 @@ TEST_F(HeadlessDialogs, ShortcutsOfTheScriptActAsInTheWindow)
     EXPECT_EQ(key_script_pending(), 3) << "the last case's Escape release and its d are still to come";
 }
 
+// What a dialog did in the window, written as the keys of a "dialog" line,
+// makes the headless dialog of a replay close the same way with the same
+// radios, whatever keys the script presses meanwhile.
+TEST_F(HeadlessDialogs, ADialogLineReplaysWhatTheWindowDialogDid)
+{
+    struct Case {
+        const char* what;
+        DialogId id;
+        std::vector<int> clicked;  // radios, in order
+        int closed_by;             // the window's result
+        int replayed;              // the replay's: RETOUR is Escape
+    };
+    const Case cases[] = {
+        {"a donf and pas de son, then RETOUR", DialogId::Options, {options_fast, options_silent}, 9, -1},
+        {"Réinitialiser", DialogId::Options, {}, options_restart, options_restart},
+        {"there and back, then RESET hard", DialogId::Options, {options_fast, options_exact}, options_hard_reset,
+         options_hard_reset},
+        {"Escape", DialogId::Options, {options_silent}, -1, -1},
+        {"Options from the main menu", DialogId::Main, {}, main_options, main_options},
+        {"QUITTER", DialogId::Main, {}, main_quit, main_quit},
+        {"rewind the tape", DialogId::Cassette, {}, cassette_rewind, cassette_rewind},
+    };
+    for (const Case& c : cases) {
+        prepare_options_dialog();
+        const std::uint32_t before = dialog_choices(c.id);
+        for (int object : c.clicked)
+            press_radio(object);
+        const std::uint32_t after = dialog_choices(c.id);
+        const std::string keys = dialog_replay_keys(c.id, before, c.closed_by);
+
+        prepare_options_dialog();
+        script("0 dialog " + keys + "\n0 press H R K\n");
+        EXPECT_EQ(run_dialog(c.id), c.replayed) << c.what << ": " << keys;
+        EXPECT_EQ(dialog_choices(c.id), after) << c.what << ": " << keys;
+        int left = 0;
+        EXPECT_FALSE(dialog_take_queued_key(left)) << c.what << ": the keys were the dialog's";
+    }
+}
+
 TEST_F(HeadlessDialogs, TapeDialogRewindsAndTheChooserCancels)
 {
     write_file(dir + "/t.k7", Image{0xA5});
