@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 std::FILE* open_regular_file(const char* path, const char* mode)
@@ -63,4 +64,15 @@ bool can_write_file(const char* path)
         return errno == ENXIO;
     close(fd);
     return true;
+}
+
+std::string user_directory(const char* variable, const char* home_default, const char* below)
+{
+    const char* base = std::getenv(variable);
+    if (base && base[0] == '/')
+        return std::string(base) + "/mo6box" + below;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + home_default + "/mo6box" + below;
+    return "";
 }

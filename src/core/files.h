@@ -27,3 +27,9 @@ std::string file_error(const std::string& path, int error);
 // can be opened for writing (it is created if it did not exist and left as
 // it was otherwise). errno tells why not.
 bool can_write_file(const char* path);
+
+// The user's directory below the XDG base directory named by variable
+// ("XDG_CONFIG_HOME"), else below HOME + home_default ("/.config"), with
+// "/mo6box" + below appended; "" when neither is set to an absolute path
+// (XDG base directories are absolute: a relative value is ignored).
+std::string user_directory(const char* variable, const char* home_default, const char* below);

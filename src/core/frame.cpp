@@ -156,6 +156,24 @@ static void wait_for_tick()
     saved_tick = tick_count.load(std::memory_order_relaxed);
 }
 
+// What every frame ends with, whether the machine ran or not.
+static void end_frame_services()
+{
+    host.end_frame();
+    if (hotkey_end_frame())
+        key_tables_changed();
+    title_end_frame();
+}
+
+// The end of a frame in which the machine did not run (paused, rewinding):
+// the picture shown, then a tick's wait even when pacing is off.
+static void idle_frame_end()
+{
+    host.present();
+    end_frame_services();
+    wait_for_tick();
+}
+
 // A paused run: the picture stays, the sound is silent, and once a tick the
 // keys are looked at for the emulator's own keys and the menus. A headless
 // run whose --keys script has nothing left to unpause it goes on instead of
@@ -163,12 +181,7 @@ static void wait_for_tick()
 static void paused_frame()
 {
     keyboard_sample();
-    host.present();
-    host.end_frame();
-    if (hotkey_end_frame())
-        key_tables_changed();
-    title_end_frame();
-    wait_for_tick();
+    idle_frame_end();
     if (host.headless && !options.keys.empty() && key_script_pending() == 0)
         toggle_pause();
 }
@@ -244,10 +257,7 @@ bool run_frame()
         host.present();
         presented_tick = now;
     }
-    host.end_frame();
-    if (hotkey_end_frame())
-        key_tables_changed();
-    title_end_frame();
+    end_frame_services();
     if (frame_pacing)
         wait_for_tick();
     saved_tick = tick_count.load(std::memory_order_relaxed);
@@ -332,12 +342,7 @@ void rewind_frame()
     if (static_cast<std::uint32_t>(now - step_tick) >= static_cast<std::uint32_t>(rewind_step_ticks) &&
         rewind_step())
         step_tick = tick_count.load(std::memory_order_relaxed);
-    host.present();
-    host.end_frame();
-    if (hotkey_end_frame())
-        key_tables_changed();
-    title_end_frame();
-    wait_for_tick();
+    idle_frame_end();
 }
 
 void frame_loop()

@@ -6,6 +6,7 @@
 #include "core/requests.h"
 #include "core/run_control.h"
 #include "core/state_files.h"
+#include "core/text.h"
 #include "platform/host.h"
 #include "platform/key_script.h"
 
@@ -47,36 +48,17 @@ std::array<HotkeyKeys, hotkey_count> hotkey_keys = [] {
 
 constexpr std::uint8_t pc_alt = 0x38, pc_lshift = 0x2A, pc_rshift = 0x36, pc_ctrl = 0x1D;
 
-static std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-static bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool parse_key_combo(std::string_view spec, KeyCombo& combo)
 {
     KeyCombo c;
-    spec = trim(spec);
+    spec = trim_blanks(spec);
     // Modifiers up to the last '+' that has a key after it ("Alt++" is not
     // a key spec, "Alt+=" is).
     for (;;) {
         const std::size_t plus = spec.find('+');
         if (plus == std::string_view::npos || plus + 1 >= spec.size())
             break;
-        const std::string_view mod = trim(spec.substr(0, plus));
+        const std::string_view mod = trim_blanks(spec.substr(0, plus));
         if (same_name(mod, "alt"))
             c.modifiers |= mod_alt;
         else if (same_name(mod, "shift"))
@@ -85,7 +67,7 @@ bool parse_key_combo(std::string_view spec, KeyCombo& combo)
             c.modifiers |= mod_ctrl;
         else
             return false;
-        spec = trim(spec.substr(plus + 1));
+        spec = trim_blanks(spec.substr(plus + 1));
     }
     int code = -1;
     if (spec == "=")
@@ -132,7 +114,7 @@ std::string key_combo_name(const KeyCombo& combo)
 static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
 {
     HotkeyKeys k{};
-    spec = trim(spec);
+    spec = trim_blanks(spec);
     if (same_name(spec, "none")) {
         keys = k;
         return true;
@@ -145,7 +127,7 @@ static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
             return false;
         if (comma == std::string_view::npos)
             break;
-        spec = trim(spec.substr(comma + 1));
+        spec = trim_blanks(spec.substr(comma + 1));
         if (spec.empty())
             return false;
     }
@@ -158,7 +140,7 @@ static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
 bool hotkey_bind(std::string_view action, std::string_view key_spec)
 {
     for (const HotkeyRow& row : hotkey_rows)
-        if (same_name(trim(action), row.name))
+        if (same_name(trim_blanks(action), row.name))
             return parse_keys(key_spec, hotkey_keys[static_cast<int>(row.action)]);
     return false;
 }

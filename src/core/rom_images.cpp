@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/files.h"
 #include "core/options.h"
 
 static std::string join(const std::string& dir, const char* name)
@@ -26,17 +27,7 @@ static std::string program_dir()
     return s.substr(0, s.find_last_of('/'));
 }
 
-// XDG base directories are absolute; a relative value is to be ignored.
-static std::string user_rom_dir()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::string(data) + "/mo6box/roms";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/mo6box/roms";
-    return "";
-}
+static std::string user_rom_dir() { return user_directory("XDG_DATA_HOME", "/.local/share", "/roms"); }
 
 static bool same_directory(const std::string& a, const std::string& b)
 {

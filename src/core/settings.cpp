@@ -15,6 +15,7 @@
 #include "core/frame.h"
 #include "core/hotkeys.h"
 #include "core/options.h"
+#include "core/text.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 
@@ -23,25 +24,7 @@ Settings settings;
 // A hand-written file is small; anything past this is not one.
 constexpr std::size_t settings_limit = 64 * 1024;
 
-std::string settings_path()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/mo6box/mo6box.ini";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config/mo6box/mo6box.ini";
-    return "";
-}
-
-static std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
+std::string settings_path() { return user_directory("XDG_CONFIG_HOME", "/.config", "/mo6box.ini"); }
 
 // At most a few dozen characters of a line in a message.
 static std::string quoted(std::string_view text)
@@ -120,19 +103,19 @@ static const char* section_name(Section s)
 // wrong with it.
 static std::string take_line(std::string_view line, Section& section)
 {
-    line = trim(line);
+    line = trim_blanks(line);
     if (line.empty() || line[0] == '#' || line[0] == ';')
         return "";
     // A comment after a blank ends the line ("scale = 3   # bigger").
     for (std::size_t i = 1; i < line.size(); ++i)
         if ((line[i] == '#' || line[i] == ';') && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
-            line = trim(line.substr(0, i));
+            line = trim_blanks(line.substr(0, i));
             break;
         }
     if (line[0] == '[') {
         if (line.back() != ']')
             return "a section header ends with ]";
-        section = section_named(trim(line.substr(1, line.size() - 2)));
+        section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
         if (section == Section::unknown)
             return "unknown section " + quoted(line) +
                    " (window, machine, hotkeys, joystick 0, joystick 1); its lines are skipped";
@@ -143,8 +126,8 @@ static std::string take_line(std::string_view line, Section& section)
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return "expected NAME = VALUE, not " + quoted(line);
-    const std::string name(trim(line.substr(0, eq)));
-    const std::string value(trim(line.substr(eq + 1)));
+    const std::string name(trim_blanks(line.substr(0, eq)));
+    const std::string value(trim_blanks(line.substr(eq + 1)));
     if (section == Section::none)
         return quoted(line) + " comes before any [section]";
     if (section == Section::hotkeys) {
@@ -282,9 +265,9 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
     Section section = Section::none;
     int machine_end = -1;  // the line after the last of [machine]
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string_view line = trim(lines[i]);
+        const std::string_view line = trim_blanks(lines[i]);
         if (!line.empty() && line[0] == '[' && line.back() == ']') {
-            section = section_named(trim(line.substr(1, line.size() - 2)));
+            section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
             if (section == Section::machine)
                 machine_end = i + 1;
             continue;
@@ -294,7 +277,7 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
         if (!line.empty() && line[0] != '#' && line[0] != ';')
             machine_end = i + 1;
         const std::size_t eq = line.find('=');
-        const std::string_view name = eq == std::string_view::npos ? "" : trim(line.substr(0, eq));
+        const std::string_view name = eq == std::string_view::npos ? "" : trim_blanks(line.substr(0, eq));
         if (name == "speed" && speed) {
             lines[i] = speed_line();
             speed = false;
@@ -309,7 +292,7 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
     if (sound)
         added.push_back(sound_line());
     if (!added.empty() && machine_end < 0) {
-        if (!lines.empty() && !trim(lines.back()).empty())
+        if (!lines.empty() && !trim_blanks(lines.back()).empty())
             lines.emplace_back();
         lines.emplace_back("[machine]");
         machine_end = static_cast<int>(lines.size());

@@ -1,8 +1,8 @@
 #include "devices/gamepad.h"
 
-#include <cctype>
 #include <charconv>
 
+#include "core/text.h"
 #include "devices/keyboard.h"
 #include "platform/host.h"
 
@@ -13,29 +13,9 @@ static constexpr std::array<GamepadBinding, 2> default_bindings = {{
 
 std::array<GamepadBinding, 2> gamepad_bindings = default_bindings;
 
-
-static std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-static bool lower_equal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i])
-            return false;
-    return true;
-}
-
 static bool small_number(std::string_view s, int high, int& value)
 {
-    s = trim(s);
+    s = trim_blanks(s);
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc{} && end == s.data() + s.size() && value >= 0 && value <= high;
 }
@@ -44,17 +24,17 @@ static bool small_number(std::string_view s, int high, int& value)
 // allowed. "none" is the empty set.
 static bool number_list(std::string_view s, int count, std::uint32_t& bits, bool* last)
 {
-    s = trim(s);
+    s = trim_blanks(s);
     std::uint32_t b = 0;
     bool l = false;
-    if (!lower_equal(s, "none")) {
+    if (!same_name(s, "none")) {
         if (s.empty())
             return false;
         for (;;) {
             const std::size_t comma = s.find(',');
-            const std::string_view item = trim(s.substr(0, comma));
+            const std::string_view item = trim_blanks(s.substr(0, comma));
             int n = 0;
-            if (last && lower_equal(item, "last"))
+            if (last && same_name(item, "last"))
                 l = true;
             else if (small_number(item, count - 1, n))
                 b |= 1u << n;
@@ -94,10 +74,10 @@ static bool bind_field(int joystick, std::string_view field, std::string_view va
     if (joystick < 0 || joystick > 1)
         return false;
     GamepadBinding& g = gamepad_bindings[joystick];
-    field = trim(field);
-    if (lower_equal(field, "pad")) {
+    field = trim_blanks(field);
+    if (same_name(field, "pad")) {
         int n = 0;
-        if (lower_equal(trim(value), "none"))
+        if (same_name(trim_blanks(value), "none"))
             g.pad = -1;
         else if (small_number(value, host_gamepads - 1, n))
             g.pad = n;
@@ -105,7 +85,7 @@ static bool bind_field(int joystick, std::string_view field, std::string_view va
             return false;
         return true;
     }
-    if (lower_equal(field, "sticks")) {
+    if (same_name(field, "sticks")) {
         std::uint32_t bits = 0;
         bool last = false;
         if (!number_list(value, gamepad_sticks, bits, &last))
@@ -114,7 +94,7 @@ static bool bind_field(int joystick, std::string_view field, std::string_view va
         g.last_stick = last;
         return true;
     }
-    if (lower_equal(field, "fire"))
+    if (same_name(field, "fire"))
         return number_list(value, 32, g.fire, nullptr);
     return false;
 }
@@ -135,11 +115,11 @@ std::string gamepad_binding_text(int joystick, std::string_view field)
     if (joystick < 0 || joystick > 1)
         return "";
     const GamepadBinding& g = gamepad_bindings[joystick];
-    if (lower_equal(field, "pad"))
+    if (same_name(field, "pad"))
         return g.pad < 0 ? "none" : std::to_string(g.pad);
-    if (lower_equal(field, "sticks"))
+    if (same_name(field, "sticks"))
         return list_text(g.sticks, g.last_stick);
-    if (lower_equal(field, "fire"))
+    if (same_name(field, "fire"))
         return list_text(g.fire, false);
     return "";
 }

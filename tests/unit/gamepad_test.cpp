@@ -11,14 +11,7 @@ namespace {
 struct Gamepads : ::testing::Test {
     void SetUp() override
     {
-        fresh_machine();
-        reset_io_registers();
-        null_keys_release_all();
-        reset_menu_keys();
-        std::string error;
-        ASSERT_TRUE(load_key_script_text("", "none", error));
-        load_key_tables("/nonexistent/remap.key");
-        keyboard.tables_ready = true;
+        ASSERT_TRUE(fresh_keyboard_machine());
     }
     // Port A (directions, active low: bits 0..3 stick 0, 4..7 stick 1) and
     // port B's fire bits 6 and 7, after a sampling.

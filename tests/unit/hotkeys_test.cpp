@@ -80,14 +80,7 @@ TEST(HotkeyBinding, DefaultsReadBackInTheFormTheyAreWritten)
 struct Hotkeys : ::testing::Test {
     void SetUp() override
     {
-        fresh_machine();
-        reset_io_registers();
-        null_keys_release_all();
-        reset_menu_keys();
-        std::string error;
-        ASSERT_TRUE(load_key_script_text("", "none", error));
-        load_key_tables("/nonexistent/remap.key");
-        keyboard.tables_ready = true;
+        ASSERT_TRUE(fresh_keyboard_machine());
         // BRA *: the frames run, the machine does nothing of its own.
         poke(0x4000, {0x20, 0xFE});
         poke(0xFFFE, {0x40, 0x00});
@@ -304,13 +297,7 @@ struct ScreenshotKey : TempHome {
     void SetUp() override
     {
         TempHome::SetUp();
-        fresh_machine();
-        reset_io_registers();
-        null_keys_release_all();
-        std::string error;
-        ASSERT_TRUE(load_key_script_text("0 tap F12\n5 tap F12\n", "keys", error));
-        load_key_tables("/nonexistent/remap.key");
-        keyboard.tables_ready = true;
+        ASSERT_TRUE(fresh_keyboard_machine("0 tap F12\n5 tap F12\n", "keys"));
         poke(0x4000, {0x20, 0xFE});
         poke(0xFFFE, {0x40, 0x00});
         frame_loop_start();

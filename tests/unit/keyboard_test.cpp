@@ -18,14 +18,7 @@ namespace
 struct Keyboard : ::testing::Test {
     void SetUp() override
     {
-        fresh_machine();
-        reset_io_registers();
-        null_keys_release_all();
-        reset_menu_keys();
-        std::string error;
-        ASSERT_TRUE(load_key_script_text("", "none", error));
-        load_key_tables("/nonexistent/remap.key");
-        keyboard.tables_ready = true;
+        ASSERT_TRUE(fresh_keyboard_machine());
     }
 };
 

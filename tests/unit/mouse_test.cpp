@@ -16,12 +16,7 @@ int leds_seen = -1;
 struct Mouse : ::testing::Test {
     void SetUp() override
     {
-        fresh_machine();
-        reset_io_registers();
-        null_keys_release_all();
-        reset_menu_keys();
-        load_key_tables("/nonexistent/remap.key");
-        keyboard.tables_ready = true;
+        ASSERT_TRUE(fresh_keyboard_machine());
         mouse.keyboard_leds = 0;
         leds_seen = -1;
         host.set_leds = [](int flags) { leds_seen = flags; };

@@ -13,7 +13,9 @@
 #include "core/run_control.h"
 #include "core/startup.h"
 #include "devices/gamepad.h"
+#include "devices/keyboard.h"
 #include "cpu/cpu_state.h"
+#include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -36,6 +38,19 @@ void fresh_machine()
         null_gamepad_set(pad, GamepadState{});
     null_window = NullWindow{};
     install_menus();
+}
+
+bool fresh_keyboard_machine(const std::string& script, const std::string& name)
+{
+    fresh_machine();
+    reset_io_registers();
+    null_keys_release_all();
+    reset_menu_keys();
+    std::string error;
+    const bool loaded = load_key_script_text(script, name, error);
+    load_key_tables("/nonexistent/remap.key");
+    keyboard.tables_ready = true;
+    return loaded;
 }
 
 void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes)

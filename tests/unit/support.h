@@ -12,6 +12,11 @@
 // null host in place. Nothing is read from disk.
 void fresh_machine();
 
+// fresh_machine, then the keyboard as a run starts it: the I/O registers
+// reset, no key down, the default key tables, and `script` as the --keys
+// script (named `name` in its messages). False when the script is refused.
+bool fresh_keyboard_machine(const std::string& script = "", const std::string& name = "none");
+
 // Writes bytes at an emulated address straight into the cells.
 void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
 
