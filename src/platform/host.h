@@ -43,11 +43,9 @@ struct Host {
     bool (*set_window)(int scale, bool fullscreen);
 
     // Time: start_timer makes timer_tick run 50 times a second; end_frame is
-    // called once per frame (the null host advances tick_count there); yield
-    // gives the processor away briefly inside a wait loop.
+    // called once per frame (the null host advances tick_count there).
     void (*start_timer)();
     void (*end_frame)();
-    void (*yield)();
     void (*rest)(unsigned ms);
 
     // Keyboard by PC set-1 scan code: 0x01..0x7F either twin, 0x80..0xFF the

@@ -142,7 +142,6 @@ static void allegro_start_timer()
 }
 
 static void allegro_end_frame() { allegro_input_end_frame(); }
-static void allegro_yield() { rest(1); }
 static void allegro_rest(unsigned ms) { rest(ms); }
 
 void use_allegro_host()
@@ -159,7 +158,6 @@ void use_allegro_host()
         .set_window = allegro_set_window,
         .start_timer = allegro_start_timer,
         .end_frame = allegro_end_frame,
-        .yield = allegro_yield,
         .rest = allegro_rest,
         .install_keyboard = allegro_keyboard_on,
         .remove_keyboard = allegro_keyboard_off,

@@ -49,7 +49,6 @@ static void null_end_frame()
         timer_tick();
 }
 
-static void null_yield() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 static void null_rest(unsigned) {}
 static void null_keyboard() {}
 static void null_wait_key(std::uint8_t) { key_script_wait(); }
@@ -89,7 +88,6 @@ void use_null_host()
         .set_window = null_set_window,
         .start_timer = null_start_timer,
         .end_frame = null_end_frame,
-        .yield = null_yield,
         .rest = null_rest,
         .install_keyboard = null_keyboard,
         .remove_keyboard = null_keyboard,
