@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/files.h"
 #include "core/options.h"
@@ -20,9 +21,8 @@
 
 long frames_run = 0;
 
-static std::array<void (*)(), 16> exit_steps{};
+static std::vector<void (*)()> exit_steps;  // under `finishing`
 static std::atomic<bool> output_failed{false};
-static int exit_step_count = 0;
 static std::atomic<int> stop_signal_number{0};
 // The exit steps run once, whichever thread ends the program: a second
 // thread waits until they are done, and the thread running them that comes
@@ -31,10 +31,12 @@ static std::mutex finishing;
 static bool outputs_finished = false;
 static std::atomic<std::thread::id> finishing_thread{};
 
+// A display lost while the start-up adds steps has the library's thread
+// running them: the list only changes under the lock they run under.
 void add_exit_step(void (*step)())
 {
-    if (exit_step_count < static_cast<int>(exit_steps.size()))
-        exit_steps[exit_step_count++] = step;
+    const std::lock_guard<std::mutex> lock(finishing);
+    exit_steps.push_back(step);
 }
 
 static void cannot_write(const std::string& path, int error)
@@ -82,8 +84,8 @@ static int finish_outputs(int status)
         const std::lock_guard<std::mutex> lock(finishing);
         if (!outputs_finished) {
             finishing_thread = std::this_thread::get_id();
-            for (int i = 0; i < exit_step_count; ++i)
-                exit_steps[i]();
+            for (void (*step)() : exit_steps)
+                step();
             if (!options.dump_ram.empty())
                 dump_ram(options.dump_ram);
             outputs_finished = true;

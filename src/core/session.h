@@ -12,8 +12,8 @@ constexpr long largest_frame = 1000000000L;
 void frame_finished();
 
 // Subsystems register what must happen at exit (screenshot, sound file,
-// closing the tape); steps run in the order they were added. They must not
-// need the display: they also run when it has gone.
+// closing the tape), as many as they need; steps run in the order they were
+// added. They must not need the display: they also run when it has gone.
 void add_exit_step(void (*step)());
 
 // An exit step or an output that could not write what the user asked for

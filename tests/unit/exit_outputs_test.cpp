@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "core/session.h"
 
 #include "support.h"
 
@@ -28,6 +31,35 @@ TEST(ExitOutputs, UnwritableOutputsFailTheRun)
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(read_file(out + "/ram.bin").size(), 131072u);
     EXPECT_EQ(read_file(out + "/s.png").substr(1, 3), "PNG");
+}
+
+template <int N>
+void numbered_step()
+{
+    std::fprintf(stderr, "step %d\n", N);
+}
+
+template <int... N>
+void add_numbered_steps(std::integer_sequence<int, N...>)
+{
+    (add_exit_step(numbered_step<N>), ...);
+}
+
+// The steps subsystems add at start-up all run at exit, in their order,
+// however many there are. (Steps other tests of this process added run
+// first, and may have set the status: only the order is looked at.)
+TEST(ExitOutputs, EveryExitStepRunsInTheOrderItWasAdded)
+{
+    std::string order;
+    for (int i = 0; i < 40; ++i)
+        order += "step " + std::to_string(i) + "\n";
+    fresh_machine();
+    EXPECT_EXIT(
+        {
+            add_numbered_steps(std::make_integer_sequence<int, 40>{});
+            end_program(0);
+        },
+        [](int status) { return WIFEXITED(status); }, order);
 }
 
 TEST(ExitOutputs, SoundFileOnAFullDiskFailsTheRun)
