@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/hotkeys.h"
+
 Options options;
 
 bool read_decimal(const char* text, long low, long high, long& value)
@@ -229,19 +231,19 @@ void print_usage(std::FILE* out)
         "cartridge, .m6s a snapshot. Values go as --flag VALUE or --flag=VALUE; -- ends\n"
         "the flags.\n"
         "\n"
-        "Keys in the window:\n"
-        "  Escape            main menu (tapes, cartridges, options, quit)\n"
-        "  F9                options menu (speed, sound, resets)\n"
-        "  F10               debugger\n"
-        "  F7 / F8           quick save / quick load\n"
-        "  F11, Alt+Enter    full screen on or off\n"
-        "  F12               screenshot\n"
-        "  Alt+P             pause or resume\n"
-        "  Alt+W             warp: as fast as possible, on or off\n"
-        "  Alt+R             soft reset\n"
-        "  Alt+Shift+R       hard reset\n"
-        "  Alt+= / Alt+-     window scale up / down\n"
-        "  Alt+Backspace     rewind, while held\n"
+        "Keys in the window:\n",
+        out);
+    // The menu keys are the machine's own; the rest are the emulator's, as
+    // the settings file bound them.
+    static constexpr const char* menu_keys[][2] = {
+        {"Escape", "main menu (tapes, cartridges, options, quit)"},
+        {"F9", "options menu (speed, sound, resets)"},
+        {"F10", "debugger"},
+    };
+    for (const auto& [keys, what] : menu_keys)
+        std::fprintf(out, "  %-21s%s\n", keys, what);
+    std::fputs(hotkey_help().c_str(), out);
+    std::fputs(
         "\n"
         "ROM images: b128.bin and extramon.bin (16384 bytes), b01.bin and prefs.bin\n"
         "(12288 bytes), mon_0.bin and mon_1.bin (4096 bytes). Without --rom-dir they are\n"

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "support.h"
 
 namespace {
@@ -58,6 +60,22 @@ TEST(CommandLine, HelpListsFlagsKeysAndImages)
                                  "prefs.bin", "mon_0.bin", "mon_1.bin"})
             EXPECT_NE(r.out.find(text), std::string::npos) << flag << " lacks " << text;
     }
+}
+
+// The emulator's keys listed are the ones in force: the settings file's
+// bindings, read before the flags.
+TEST(CommandLine, HelpListsTheKeysAsTheSettingsBindThem)
+{
+    const std::string config = temp_dir();
+    std::filesystem::create_directories(config + "/mo6box");
+    write_file(config + "/mo6box/mo6box.ini", std::string("[hotkeys]\nscreenshot = Ctrl+F12\npause = none\n"));
+    const RunResult r = run_mo6box({"--help"}, "", {{"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"  Escape               main menu", "  F9                   options menu",
+                             "  F10                  debugger", "  Ctrl+F12             the screen as a numbered PNG",
+                             "  none                 pause or go on", "  F11, Alt+Enter       full screen on or off"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << "lacks \"" << line << "\":\n" << r.out;
+    EXPECT_EQ(r.out.find("Alt+P"), std::string::npos) << r.out;
 }
 
 // A word without a flag goes by its extension; the file is then opened as the
