@@ -1,5 +1,5 @@
 #pragma once
-// Words of the settings file and of key and binding specs: blanks around a
+// Words of the settings file and of key and pad bindings: blanks around a
 // word do not count, nor does case.
 #include <cctype>
 #include <string_view>
