@@ -32,8 +32,7 @@ echo "close button: ok"
 . "$(dirname "$0")/menus_lib.sh"
 make_roms "$MONITOR" $MONITOR_LENGTH
 start
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+open_main_menu
 "$close" mo6box || fail "no window to close"
 wait_exit 30
 [ "$STATUS" = 0 ] || fail "status $STATUS after closing the window over the main menu"

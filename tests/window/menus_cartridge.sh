@@ -10,16 +10,14 @@ mkdir -p "$WORK/run/memo5"
 { printf '\155'; fill 8191 '\001'; } >"$WORK/run/memo5/game.m5"
 start --dump-ram "$WORK/ram"
 shot "$WORK/before.png"
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+open_main_menu
 key m
 wait_change "$WORK/chooser.png" "$WORK/main_menu.png" || fail "no file chooser"
 xdotool type --window "$WINDOW" --delay 60 game.m5
 sleep 0.3
 key Return
 wait_same "$WORK/after.png" "$WORK/before.png" || fail "the picture did not come back after the chooser"
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu the second time"
+open_main_menu the second time
 key q
 wait_exit 30
 [ "$STATUS" = "0" ] || fail "QUITTER ended with status $STATUS: $(cat "$WORK/err")"

@@ -168,3 +168,22 @@ end_program() {
     kill -9 "$PID" 2>/dev/null
 }
 trap end_program EXIT
+
+# Escape, then the main menu: a pixel inside its frame, between the credit
+# lines and the first button, is the menus' background. The words after
+# "no main menu" in the failure, if any, are the arguments.
+open_main_menu() {
+    key Escape
+    wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu${1:+ $*}: see $WORK/main_menu.png"
+}
+
+# From the machine, the main menu's K7 button and its "Mettre une K7 en
+# lecture": the file chooser, shot into $WORK/chooser.png.
+open_tape_chooser() {
+    open_main_menu
+    key k
+    # The top edge of "Mettre une K7 en lecture", where the main menu has none.
+    wait_pixel "$WORK/cassette.png" 100 50 $BLUE || fail "no cassette dialog: see $WORK/cassette.png"
+    key l
+    wait_change "$WORK/chooser.png" "$WORK/cassette.png" || fail "no file chooser"
+}

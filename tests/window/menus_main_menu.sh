@@ -7,9 +7,7 @@
 make_roms "$MONITOR" $MONITOR_LENGTH
 start
 shot "$WORK/before.png"
-key Escape
-# Inside the frame, between the credit lines and the first button.
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu: see $WORK/main_menu.png"
+open_main_menu
 [ "$(pixel "$WORK/main_menu.png" "$(window_x 100)" "$(window_y 84)")" = $BLUE ] ||
     fail "no K7 button outline at picture (100, 84)"
 [ "$(pixel "$WORK/main_menu.png" "$(window_x 100)" "$(window_y 10)")" = $GREEN ] ||

@@ -3,8 +3,7 @@
 . "$(dirname "$0")/menus_lib.sh"
 make_roms "$MONITOR" $MONITOR_LENGTH
 start
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+open_main_menu
 key q
 wait_exit 30
 [ "$STATUS" = "0" ] || fail "status $STATUS"

@@ -8,13 +8,7 @@ printf '\132' >"$WORK/run/k7/game.k7"
 printf '\001' >"$WORK/run/k7/other.k7"
 start --dump-ram "$WORK/ram"
 shot "$WORK/before.png"
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
-key k
-# The top edge of "Mettre une K7 en lecture", where the main menu has none.
-wait_pixel "$WORK/cassette.png" 100 50 $BLUE || fail "no cassette dialog: see $WORK/cassette.png"
-key l
-wait_change "$WORK/chooser.png" "$WORK/cassette.png" || fail "no file chooser"
+open_tape_chooser
 # The chooser sits at the window's centre, in the colour of palette entry 20.
 [ "$(pixel "$WORK/chooser.png" $((WIDTH / 2)) $((HEIGHT / 2 - 130)))" = $CYAN ] ||
     fail "the file chooser is not in the menu colours: see $WORK/chooser.png"
@@ -22,8 +16,7 @@ xdotool type --window "$WINDOW" --delay 60 game.k7
 sleep 0.3
 key Return
 wait_same "$WORK/after.png" "$WORK/before.png" || fail "the picture did not come back after the chooser"
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu the second time"
+open_main_menu the second time
 key q
 wait_exit 30
 [ "$STATUS" = "0" ] || fail "QUITTER ended with status $STATUS: $(cat "$WORK/err")"

@@ -15,8 +15,7 @@ cell() {
 
 make_roms "$MONITOR" $MONITOR_LENGTH
 start
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu: see $WORK/main_menu.png"
+open_main_menu
 # "Mémo 5..." is nine glyphs centred on x 160: é is the second, at x 132;
 # "Disquettes..." thirteen from x 108, its first e at 148.
 accented=$(cell "$WORK/main_menu.png" 132 112)

@@ -33,20 +33,14 @@ check_outputs 130
 
 WHAT="SIGTERM over the main menu"
 run
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
+open_main_menu
 kill -TERM "$PID"
 wait_exit 10
 check_outputs 143
 
 WHAT="SIGHUP in the file chooser"
 run
-key Escape
-wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu"
-key k
-wait_pixel "$WORK/cassette.png" 100 50 $BLUE || fail "no cassette dialog"
-key l
-wait_change "$WORK/chooser.png" "$WORK/cassette.png" || fail "no file chooser"
+open_tape_chooser
 kill -HUP "$PID"
 wait_exit 10
 check_outputs 129
