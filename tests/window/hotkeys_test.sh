@@ -8,14 +8,9 @@ mo6box=$(realpath "$1")
 work=$2
 probe=$3
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 pid=
 trap 'stop_program $pid' EXIT
-fail=0
-problem() {
-    echo "FAIL: $*"
-    fail=1
-}
-fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 export HOME=$work/home
 mkdir -p "$HOME"
 unset XDG_PICTURES_DIR XDG_DATA_HOME
@@ -23,12 +18,7 @@ unset XDG_PICTURES_DIR XDG_DATA_HOME
 # Six images whose monitor runs the given program (bytes as a printf format).
 make_roms() {
     local dir=$1 program=$2 length=$3 tail=${4:-}
-    mkdir -p "$dir"
-    fill 16384 '\377' >"$dir/b128.bin"
-    fill 16384 '\377' >"$dir/extramon.bin"
-    fill 12288 '\377' >"$dir/b01.bin"
-    fill 12288 '\377' >"$dir/prefs.bin"
-    fill 4096 '\377' >"$dir/mon_1.bin"
+    blank_roms "$dir"
     { printf "$program"; fill $((4094 - length)) '\022'; printf '\360\000'; } >"$dir/mon_0.bin"
 }
 

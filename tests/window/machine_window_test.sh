@@ -10,26 +10,15 @@ mo6box=$(realpath "$1")
 work=$2
 prog_pid=
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 trap 'stop_program $prog_pid' EXIT
-fail=0
-problem() {
-    echo "FAIL: $*"
-    fail=1
-}
-
-fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
 # The six images; the monitor's program is the one of the headless
 # end-to-end test (machine_run_test.cpp): palette 0..3 black, red, green,
 # blue from 0xF100, the display mode from 0xF108.
 make_roms() {
     local dir=$1 mode=$2
-    mkdir -p "$dir"
-    fill 16384 '\377' >"$dir/b128.bin"
-    fill 16384 '\377' >"$dir/extramon.bin"
-    fill 12288 '\377' >"$dir/b01.bin"
-    fill 12288 '\377' >"$dir/prefs.bin"
-    fill 4096 '\377' >"$dir/mon_1.bin"
+    blank_roms "$dir"
     {
         printf '\206\000\267\247\333\216\361\000\306\010\246\200\267\247\332\132\046\370\266\361\010\267\247\334'
         printf '\206\004\267\247\302\206\041\267\247\300\206\002\267\247\335\216\000\000\314\001\001\355\201'

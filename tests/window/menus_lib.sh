@@ -2,6 +2,7 @@
 # window, keys and screenshots through xdotool and ImageMagick. Each test
 # script sources this file; run_xvfb.sh gives it an X display of its own.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 
 MO6BOX=$1
 WORK=$2
@@ -12,18 +13,11 @@ fail() {
     exit 1
 }
 
-# n bytes of one value (octal escape), on standard output.
-fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
-
 # The six images: the monitor runs the given program from 0xF000 (its bytes
 # as a printf format), the other images are all 0xFF.
 make_roms() {
     local program=$1 length=$2
-    fill 16384 '\377' >"$WORK/roms/b128.bin"
-    fill 16384 '\377' >"$WORK/roms/extramon.bin"
-    fill 12288 '\377' >"$WORK/roms/b01.bin"
-    fill 12288 '\377' >"$WORK/roms/prefs.bin"
-    fill 4096 '\377' >"$WORK/roms/mon_1.bin"
+    blank_roms "$WORK/roms"
     { printf "$program"; fill $((4094 - length)) '\022'; printf '\360\000'; } >"$WORK/roms/mon_0.bin"
 }
 

@@ -9,22 +9,12 @@ mo6box=$(realpath "$1")
 work=$2
 mo6asm=$3
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 prog_pid=
 trap 'stop_program $prog_pid' EXIT
-fail=0
-problem() {
-    echo "FAIL: $*"
-    fail=1
-}
-fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
 roms=$work/roms
-mkdir -p "$roms"
-fill 16384 '\377' >"$roms/b128.bin"
-fill 16384 '\377' >"$roms/extramon.bin"
-fill 12288 '\377' >"$roms/b01.bin"
-fill 12288 '\377' >"$roms/prefs.bin"
-fill 4096 '\377' >"$roms/mon_1.bin"
+blank_roms "$roms"
 "$mo6asm" "$(dirname "${BASH_SOURCE[0]}")/present_changes.asm" --bin "$roms/mon_0.bin" --base 0xF000 \
     --size 0x1000 --fill 0x12 || exit 1
 
