@@ -69,7 +69,8 @@ bool output_failure_reported() { return output_failed; }
 
 void check_outputs_at_start()
 {
-    for (const std::string* path : {&options.screenshot, &options.dump_ram, &options.console_log})
+    for (const std::string* path :
+         {&options.screenshot, &options.dump_ram, &options.console_log, &options.save_state})
         if (!path->empty() && !can_write_file(path->c_str())) {
             std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(*path, errno).c_str());
             host.close();

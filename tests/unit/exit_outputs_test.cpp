@@ -180,6 +180,7 @@ TEST(ExitOutputs, UnwritableOutputsAreRefusedBeforeTheFirstFrame)
         {"--screenshot", dir, "Is a directory"},
         {"--dump-ram", "/nonexistent/ram", "No such file or directory"},
         {"--wav", dir, "Is a directory"},
+        {"--save-state", "/nonexistent/s.m6s", "No such file or directory"},
     };
     for (const Case& c : cases) {
         const RunResult r = run_mo6box({"--rom-dir", roms, "--bench", "--frames", "50", c.flag, c.path});
