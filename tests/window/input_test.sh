@@ -5,6 +5,7 @@
 set -u
 mo6box=$1 work=$2 probe=$3 tool=$4
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 probe_pid= run_pid=
 trap 'stop_program $probe_pid $run_pid' EXIT
 
@@ -13,7 +14,7 @@ run_probe() {  # layout, seconds, the xdotool steps as a function name, a key sc
   setxkbmap -layout "$1"
   "$probe" "$2" ${4:-} >"$work/out" 2>"$work/err" &
   probe_pid=$!
-  for _ in $(seq 50); do grep -q ready "$work/out" 2>/dev/null && break; sleep 0.1; done
+  wait_for 60 grep -q ready "$work/out" || { echo "FAIL: the probe never got ready"; cat "$work/err"; fail=1; }
   sleep 0.3
   xdotool mousemove 300 200
   sleep 0.2
@@ -37,7 +38,7 @@ us_steps() {
   xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.2
   xdotool click 3; sleep 0.2
 }
-run_probe us 5 us_steps
+run_probe us 12 us_steps
 cat "$work/out" >"$work/us.log"
 expect 'down C8' "Up arrow is the E0 twin of 0x48"
 expect 'down 48' "Up arrow counts for 0x48"
@@ -64,7 +65,7 @@ fi
 # sits where Q is on a US keyboard).
 fr_steps() { xdotool keydown a; sleep 0.2; xdotool keyup a; sleep 0.2; }
 printf '80 press F12\n85 release F12\n' >"$work/keys"
-run_probe fr 2 fr_steps "$work/keys"
+run_probe fr 5 fr_steps "$work/keys"
 expect 'down 10' "French A is the key at the Q position"
 reject 'down 1E' "French A read by its legend"
 expect '^frame 80 down 58' "scripted F12 in the window"
@@ -75,10 +76,11 @@ expect '^frame 85 up 58' "scripted F12 let go"
 setxkbmap -layout us
 mkdir "$work/roms"
 "$tool" input-roms "$work/roms" || exit 1
-"$mo6box" --rom-dir "$work/roms" --frames 400 --exit-on 2000=42 </dev/null >"$work/run.out" 2>"$work/run.err" &
+"$mo6box" --rom-dir "$work/roms" --frames 10000 --exit-on 2000=42 </dev/null >"$work/run.out" 2>"$work/run.err" &
 run_pid=$!
-sleep 1.5
-xdotool mousemove 300 200; sleep 0.2
+wait_window $run_pid || { echo "FAIL: no window"; cat "$work/run.err"; exit 1; }
+xdotool mousemove 300 200
+wait_settled "$WINDOW" "$work/run.png" || { echo "FAIL: the picture did not settle"; exit 1; }
 xdotool key n; sleep 0.3
 xdotool keydown Down; sleep 0.3; xdotool keyup Down; sleep 0.2
 xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
