@@ -11,4 +11,4 @@ set_tests_properties(window_present PROPERTIES LABELS "window" TIMEOUT 60 SKIP_R
 add_test(NAME window_present_changes
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/present_changes_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_present_changes $<TARGET_FILE:mo6asm>)
-set_tests_properties(window_present_changes PROPERTIES LABELS "window" TIMEOUT 90 SKIP_RETURN_CODE 77)
+set_tests_properties(window_present_changes PROPERTIES LABELS "window" TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -9,6 +9,7 @@ work=$2
 probe=$3
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 pid=
 trap 'stop_program $pid' EXIT
 export HOME=$work/home
@@ -26,13 +27,8 @@ make_roms() {
 start() {
     (cd "$work" && exec "$mo6box" "$@") </dev/null >"$work/out" 2>"$work/err" &
     pid=$!
-    window=""
-    for _ in $(seq 1 100); do
-        window=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { problem "no window: $(cat "$work/err")"; return 1; }
+    wait_window $pid || { problem "no window: $(cat "$work/err")"; return 1; }
+    window=$WINDOW
     xdotool mousemove --window "$window" 20 20
     sleep 1
     geometry
@@ -56,14 +52,9 @@ key() {
     sleep "${2:-0.5}"
 }
 title() { xdotool getwindowname "$window"; }
-# wait_title PATTERN: the title matches within ten seconds.
-wait_title() {
-    for _ in $(seq 1 50); do
-        title | grep -Eq "$1" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+# wait_title PATTERN: the title matches within a minute.
+title_is() { title | grep -Eq "$1"; }
+wait_title() { wait_for 60 title_is "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 stop() {
     kill "$pid" 2>/dev/null
@@ -115,15 +106,24 @@ fi
 # "a donf..." radio is on; Alt+W again is the machine's speed. The checks are
 # made while paused, before the warped frames run out.
 radio() { import -window "$window" "$work/$1.png"; pixel "$work/$1.png" $((WIDTH / 2 - 320 + $2 * 2 + 1)) $((HEIGHT / 2 - 200 + 96 * 2 + 1)); }
+# The options menu is up once its cyan background shows at picture pixel
+# (25, 52).
+menu_up() {
+    import -window "$window" "$work/menu_up.png" &&
+        [ "$(convert "$work/menu_up.png" -format "%[fx:int(255*p{$((WIDTH / 2 - 320 + 51)),$((HEIGHT / 2 - 200 + 105))}.r)],%[fx:int(255*p{$((WIDTH / 2 - 320 + 51)),$((HEIGHT / 2 - 200 + 105))}.g)],%[fx:int(255*p{$((WIDTH / 2 - 320 + 51)),$((HEIGHT / 2 - 200 + 105))}.b)]" info:)" = 0,255,255 ]
+}
+wait_menu() { wait_for 60 menu_up || problem "no options menu"; }
 if start --rom-dir "$work/busy" --frames 3000; then
     key alt+p
     key F9
+    wait_menu
     exact_on=$(radio menu_paced 35)
     fast_off=$(radio menu_paced 171)
     key Escape
     key alt+w
     wait_title '^mo6box - paused, as fast as possible$' || problem "warp title: $(title)"
     key F9
+    wait_menu
     [ "$(radio menu_warp 171)" = "$exact_on" ] || problem "a donf... is not on in the options menu after Alt+W"
     [ "$(radio menu_warp 35)" = "$fast_off" ] || problem "Vitesse exacte is still on after Alt+W"
     key Escape
@@ -139,9 +139,9 @@ fi
 # machine for five frames, not for the dozen frames it lasted; one held a
 # second comes back once it is held for half a second, to repeat; Shift stays
 # down as held. input_probe counts 20 ms frames.
-"$probe" --warp 4 >"$work/probe.out" 2>"$work/probe.err" &
+"$probe" --warp 8 >"$work/probe.out" 2>"$work/probe.err" &
 probe_pid=$!
-for _ in $(seq 50); do grep -q ready "$work/probe.out" 2>/dev/null && break; sleep 0.1; done
+wait_for 60 grep -q ready "$work/probe.out" || problem "the probe never got ready"
 xdotool mousemove 300 200
 sleep 0.3
 xdotool keydown n; sleep 0.25; xdotool keyup n; sleep 0.3

@@ -10,6 +10,7 @@ work=$2
 mo6asm=$3
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 prog_pid=
 trap 'stop_program $prog_pid' EXIT
 
@@ -33,37 +34,42 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 (cd "$work" && exec "$mo6box" --rom-dir "$roms" --scale 2) </dev/null >"$work/out" 2>"$work/err" &
 prog_pid=$!
-window=
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: no window: $(cat "$work/err")"; exit 1; }
-sleep 1
+wait_window $prog_pid || { echo "FAIL: no window: $(cat "$work/err")"; exit 1; }
+window=$WINDOW
 xdotool mousemove 300 200
-sleep 0.2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$(((WIDTH - 640) / 2))
 y=$(((HEIGHT - 400) / 2))
 borders=("srgb(255,0,0)" "srgb(255,0,0)" "srgb(255,0,0)" "srgb(0,0,255)")
 names=("the first picture" "the mode change" "the palette change" "the border change")
+spots=("0 0" "$((WIDTH - 1)) $((HEIGHT - 1))" "$((x / 2)) $((HEIGHT / 2))" "$((WIDTH / 2)) $((y / 2))")
+# A shot shows the expected picture centred at scale 2, with the border
+# colour of step $taps at every spot; with "report" it says what is wrong.
+shows_step() {
+    local file=$1 report=${2:-} spot colour ok=0 diff
+    convert "$file" -crop "640x400+${x}+${y}" +repage "$work/crop.png"
+    diff=$(compare -metric AE "$work/expected_scaled.png" "$work/crop.png" null: 2>&1)
+    if [ "$diff" != 0 ]; then
+        ok=1
+        [ -n "$report" ] && problem "after ${names[$taps]} the picture differs from the headless one in $diff pixels"
+    fi
+    for spot in "${spots[@]}"; do
+        set -- $spot
+        colour=$(pixel "$file" "$1" "$2")
+        if [ "$colour" != "${borders[$taps]}" ]; then
+            ok=1
+            [ -n "$report" ] && problem "after ${names[$taps]} the border at ($1, $2) is $colour"
+        fi
+    done
+    return $ok
+}
 for taps in 0 1 2 3; do
     if [ $taps -gt 0 ]; then
         xdotool keydown n; sleep 0.2; xdotool keyup n
     fi
-    sleep 0.6
     shot=$work/window_$taps.png
-    import -window "$window" "$shot"
     convert "$work/expected_$taps.png" -scale 200% "$work/expected_scaled.png"
-    convert "$shot" -crop "640x400+${x}+${y}" +repage "$work/crop.png"
-    diff=$(compare -metric AE "$work/expected_scaled.png" "$work/crop.png" null: 2>&1)
-    [ "$diff" = 0 ] || problem "after ${names[$taps]} the picture differs from the headless one in $diff pixels"
-    for spot in "0 0" "$((WIDTH - 1)) $((HEIGHT - 1))" "$((x / 2)) $((HEIGHT / 2))" "$((WIDTH / 2)) $((y / 2))"; do
-        set -- $spot
-        colour=$(pixel "$shot" "$1" "$2")
-        [ "$colour" = "${borders[$taps]}" ] || problem "after ${names[$taps]} the border at ($1, $2) is $colour"
-    done
+    wait_shot "$window" "$shot" shows_step || shows_step "$shot" report
 done
 # The headless pictures differ from step to step: each change was seen.
 for taps in 1 2; do

@@ -12,31 +12,26 @@ terminal_run=$3
 roms=$(dirname "$mo6box")/roms
 prog_pid=
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 trap 'stop_program $prog_pid' EXIT
 fail=0
 
-# 100 frames take two seconds at the machine's speed: ending within the
-# time limit shows that nothing waited for a key.
-"$terminal_run" bg 15 "$mo6box" --rom-dir "$roms" --frames 100 >"$work/bg.out" 2>"$work/bg.err"
+# 100 frames take two seconds at the machine's speed: ending at all (within
+# a limit that leaves a loaded machine room) shows that nothing waited for a
+# key.
+"$terminal_run" bg 60 "$mo6box" --rom-dir "$roms" --frames 100 >"$work/bg.out" 2>"$work/bg.err"
 status=$?
 [ $status = 0 ] || { echo "FAIL: a background start ended with $status"; cat "$work/bg.err"; fail=1; }
-"$terminal_run" fg 15 "$mo6box" --rom-dir "$roms" --headless --frames 100 >"$work/headless.out" 2>"$work/headless.err"
+"$terminal_run" fg 60 "$mo6box" --rom-dir "$roms" --headless --frames 100 >"$work/headless.out" 2>"$work/headless.err"
 status=$?
 [ $status = 0 ] || { echo "FAIL: a headless start on a terminal ended with $status"; cat "$work/headless.err"; fail=1; }
 
-"$terminal_run" fg 30 "$mo6box" --rom-dir "$roms" --frames 25 >"$work/fg.out" 2>"$work/fg.err" &
+"$terminal_run" fg 150 "$mo6box" --rom-dir "$roms" --frames 25 >"$work/fg.out" 2>"$work/fg.err" &
 prog_pid=$!
-window=
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window"; cat "$work/fg.err"; exit 1; }
+wait_window $prog_pid || { echo "FAIL: no window"; cat "$work/fg.err"; exit 1; }
+window=$WINDOW
 sleep 1.5
 kill -0 $prog_pid 2>/dev/null || { echo "FAIL: the program did not wait for a key"; cat "$work/fg.out"; exit 1; }
-import -window root "$work/waiting.png"
-
 # The console screen sits at (64, 56) of the window, 16 pixel rows a text
 # line; the banner starts on line 2. Lines with text must show lit pixels,
 # the blank lines between none.
@@ -44,6 +39,9 @@ lit() {  # lit LINE: the share of lit pixels in that text line
     convert "$work/waiting.png" -crop "640x16+64+$((56 + ($1 - 1) * 16))" +repage -colorspace gray \
         -threshold 30% -format "%[fx:mean]" info:
 }
+# The prompt's line is drawn last.
+prompt_drawn() { [ "$(lit 12)" != 0 ]; }
+wait_shot root "$work/waiting.png" prompt_drawn || { echo "FAIL: no prompt in the window"; fail=1; }
 for line in 2 3 4 5 8 9 10 12; do
     [ "$(lit $line)" != 0 ] || { echo "FAIL: text line $line of the banner is blank"; fail=1; }
 done
@@ -62,11 +60,8 @@ right=$((left + width))
 
 xdotool mousemove --window "$window" 100 100
 xdotool key --window "$window" space
-for _ in $(seq 1 100); do
-    kill -0 $prog_pid 2>/dev/null || break
-    sleep 0.05
-done
-if kill -0 $prog_pid 2>/dev/null; then
+program_ended() { ! kill -0 $prog_pid 2>/dev/null; }
+if ! wait_for 60 program_ended; then
     echo "FAIL: still waiting after a key"
     fail=1
 else

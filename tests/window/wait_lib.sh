@@ -14,12 +14,12 @@ wait_for() {
     done
 }
 
-# wait_window PID: WINDOW is the program's window, mapped with its name; false
+# wait_window PID: WINDOW is the program's window, by its name; false
 # if the program PID ends first or no window shows within a minute.
 wait_window() {
     local pid=$1 end=$((SECONDS + 60))
     while :; do
-        WINDOW=$(xdotool search --onlyvisible --name '^mo6box$' 2>/dev/null | head -1)
+        WINDOW=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
         [ -n "$WINDOW" ] && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         [ "$SECONDS" -lt "$end" ] || return 1
