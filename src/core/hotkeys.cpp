@@ -35,7 +35,7 @@ static constexpr bool rows_in_order()
 }
 static_assert(rows_in_order(), "one row per action, in the order of HotkeyAction");
 
-static bool parse_keys(std::string_view spec, HotkeyKeys& keys);
+static bool parse_keys(std::string_view keys_text, HotkeyKeys& keys);
 
 // In force from the start, so that the settings read before the first frame
 // bind over the defaults.
@@ -48,17 +48,17 @@ std::array<HotkeyKeys, hotkey_count> hotkey_keys = [] {
 
 constexpr std::uint8_t pc_alt = 0x38, pc_lshift = 0x2A, pc_rshift = 0x36, pc_ctrl = 0x1D;
 
-bool parse_key_combo(std::string_view spec, KeyCombo& combo)
+bool parse_key_combo(std::string_view keys_text, KeyCombo& combo)
 {
     KeyCombo c;
-    spec = trim_blanks(spec);
+    keys_text = trim_blanks(keys_text);
     // Modifiers up to the last '+' that has a key after it ("Alt++" is not
-    // a key spec, "Alt+=" is).
+    // a key text, "Alt+=" is).
     for (;;) {
-        const std::size_t plus = spec.find('+');
-        if (plus == std::string_view::npos || plus + 1 >= spec.size())
+        const std::size_t plus = keys_text.find('+');
+        if (plus == std::string_view::npos || plus + 1 >= keys_text.size())
             break;
-        const std::string_view mod = trim_blanks(spec.substr(0, plus));
+        const std::string_view mod = trim_blanks(keys_text.substr(0, plus));
         if (same_name(mod, "alt"))
             c.modifiers |= mod_alt;
         else if (same_name(mod, "shift"))
@@ -67,15 +67,15 @@ bool parse_key_combo(std::string_view spec, KeyCombo& combo)
             c.modifiers |= mod_ctrl;
         else
             return false;
-        spec = trim_blanks(spec.substr(plus + 1));
+        keys_text = trim_blanks(keys_text.substr(plus + 1));
     }
     int code = -1;
-    if (spec == "=")
+    if (keys_text == "=")
         code = 0x0D;
-    else if (spec == "-")
+    else if (keys_text == "-")
         code = 0x0C;
-    else if (!spec.empty())
-        code = key_code_by_name(std::string(spec));
+    else if (!keys_text.empty())
+        code = key_code_by_name(std::string(keys_text));
     // A modifier is no key of its own.
     if (code <= 0 || (code & 0x7F) == pc_alt || code == pc_lshift || code == pc_rshift ||
         (code & 0x7F) == pc_ctrl)
@@ -111,24 +111,24 @@ std::string key_combo_name(const KeyCombo& combo)
     return s + name;
 }
 
-static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
+static bool parse_keys(std::string_view keys_text, HotkeyKeys& keys)
 {
     HotkeyKeys k{};
-    spec = trim_blanks(spec);
-    if (same_name(spec, "none")) {
+    keys_text = trim_blanks(keys_text);
+    if (same_name(keys_text, "none")) {
         keys = k;
         return true;
     }
     int n = 0;
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view one = spec.substr(0, comma);
+    while (!keys_text.empty()) {
+        const std::size_t comma = keys_text.find(',');
+        const std::string_view one = keys_text.substr(0, comma);
         if (n == combos_per_action || !parse_key_combo(one, k[n++]))
             return false;
         if (comma == std::string_view::npos)
             break;
-        spec = trim_blanks(spec.substr(comma + 1));
-        if (spec.empty())
+        keys_text = trim_blanks(keys_text.substr(comma + 1));
+        if (keys_text.empty())
             return false;
     }
     if (n == 0)
@@ -137,11 +137,11 @@ static bool parse_keys(std::string_view spec, HotkeyKeys& keys)
     return true;
 }
 
-bool hotkey_bind(std::string_view action, std::string_view key_spec)
+bool hotkey_bind(std::string_view action, std::string_view keys_text)
 {
     for (const HotkeyRow& row : hotkey_rows)
         if (same_name(trim_blanks(action), row.name))
-            return parse_keys(key_spec, hotkey_keys[static_cast<int>(row.action)]);
+            return parse_keys(keys_text, hotkey_keys[static_cast<int>(row.action)]);
     return false;
 }
 

@@ -64,15 +64,15 @@ extern std::array<HotkeyKeys, hotkey_count> hotkey_keys;
 
 // "Alt+Shift+R", "F11", "Alt+=": modifiers Alt, Shift, Ctrl joined by '+',
 // then a key name of the key scripts (RETURN, EQUALS, F12, 0x57, ...) or
-// one of the characters = and -. Any case. False on a bad spec.
-bool parse_key_combo(std::string_view spec, KeyCombo& combo);
+// one of the characters = and -. Any case. False on a bad key text.
+bool parse_key_combo(std::string_view keys_text, KeyCombo& combo);
 // The combination in the same form ("Alt+Shift+R").
 std::string key_combo_name(const KeyCombo& combo);
 
 // Rebinds an action by its settings name to a comma-separated list of up to
 // two combinations, or "none". False (nothing changed) on an unknown action
-// or a bad spec.
-bool hotkey_bind(std::string_view action, std::string_view key_spec);
+// or a bad key text.
+bool hotkey_bind(std::string_view action, std::string_view keys_text);
 // Every action back to its default keys, with no press remembered.
 void hotkeys_reset_defaults();
 // The keys of an action as the settings file and --help show them.

@@ -23,7 +23,7 @@ constexpr std::uint8_t alt = 0x38, altgr = 0xB8, lshift = 0x2A, ctrl = 0x1D, key
 TEST(HotkeyBinding, SpecsParseOrAreRefusedWithTheBindingKept)
 {
     struct Case {
-        const char* spec;
+        const char* keys_text;
         bool ok;
         KeyCombo first, second;
     };
@@ -48,13 +48,13 @@ TEST(HotkeyBinding, SpecsParseOrAreRefusedWithTheBindingKept)
     for (const Case& c : cases) {
         hotkeys_reset_defaults();
         const HotkeyKeys before = hotkey_keys[static_cast<int>(HotkeyAction::Pause)];
-        EXPECT_EQ(hotkey_bind("pause", c.spec), c.ok) << c.spec;
+        EXPECT_EQ(hotkey_bind("pause", c.keys_text), c.ok) << c.keys_text;
         const HotkeyKeys& now = hotkey_keys[static_cast<int>(HotkeyAction::Pause)];
         if (c.ok) {
-            EXPECT_EQ(now[0], c.first) << c.spec;
-            EXPECT_EQ(now[1], c.second) << c.spec;
+            EXPECT_EQ(now[0], c.first) << c.keys_text;
+            EXPECT_EQ(now[1], c.second) << c.keys_text;
         } else {
-            EXPECT_EQ(now, before) << c.spec;
+            EXPECT_EQ(now, before) << c.keys_text;
         }
     }
     EXPECT_FALSE(hotkey_bind("no_such_action", "F1"));
