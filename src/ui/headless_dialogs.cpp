@@ -34,15 +34,13 @@ void choose_radio(DIALOG* dialog, int chosen)
     dialog[chosen].flags |= D_SELECTED;
 }
 
-// What a fresh press of key does: the index of the object it closes the
-// dialog with, -1 for Escape, or -2 when the dialog stays open.
-int press(DIALOG* dialog, int code)
+// The object whose shortcut matches: a radio is chosen and the dialog
+// stays open (-2), an exit object closes it with its index.
+int press_shortcut(DIALOG* dialog, bool (*matches)(int shortcut, int wanted), int wanted)
 {
-    if (code == pc_escape)
-        return -1;
     for (int i = 0; dialog[i].proc; ++i) {
         DIALOG& d = dialog[i];
-        if (d.key == 0 || (d.flags & D_DISABLED) || pc_code_of_letter(d.key) != code)
+        if (d.key == 0 || (d.flags & D_DISABLED) || !matches(d.key, wanted))
             continue;
         if (d.proc == d_radio_proc)
             choose_radio(dialog, i);
@@ -52,21 +50,22 @@ int press(DIALOG* dialog, int code)
     return -2;
 }
 
+// What a fresh press of key does: the index of the object it closes the
+// dialog with, -1 for Escape, or -2 when the dialog stays open.
+int press(DIALOG* dialog, int code)
+{
+    if (code == pc_escape)
+        return -1;
+    return press_shortcut(dialog, [](int shortcut, int c) { return pc_code_of_letter(shortcut) == c; }, code);
+}
+
 // The same for a letter of a "dialog" line (27: Escape).
 int press_letter(DIALOG* dialog, int letter)
 {
     if (letter == 27)
         return -1;
-    for (int i = 0; dialog[i].proc; ++i) {
-        DIALOG& d = dialog[i];
-        if (d.key == 0 || (d.flags & D_DISABLED) || std::tolower(d.key) != std::tolower(letter))
-            continue;
-        if (d.proc == d_radio_proc)
-            choose_radio(dialog, i);
-        else if (d.flags & D_EXIT)
-            return i;
-    }
-    return -2;
+    return press_shortcut(
+        dialog, [](int shortcut, int l) { return std::tolower(shortcut) == std::tolower(l); }, letter);
 }
 
 }  // namespace
