@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/frame.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/startup.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 #include "workload.h"
 
 namespace {

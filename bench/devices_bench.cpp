@@ -5,14 +5,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "cpu/cpu_state.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
 #include "memory/io_registers.h"
-#include "platform/host.h"
-#include "platform/key_script.h"
+#include "app/host.h"
+#include "app/key_script.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/frame.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/startup.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace {
 

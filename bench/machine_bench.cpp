@@ -11,11 +11,11 @@
 #include <iterator>
 #include <vector>
 
-#include "core/frame.h"
-#include "core/rewind.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/rewind.h"
+#include "app/startup.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <vector>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 
 constexpr std::uint32_t workload_address = 0x1000;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembler.h"
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "devices/cassette.h"

@@ -10,7 +10,7 @@
 #include "debugger/console.h"
 #include "fuzz_machine.h"
 #include "memory/pages.h"
-#include "platform/console.h"
+#include "ui/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

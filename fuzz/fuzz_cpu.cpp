@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 
 static void check(bool ok)
 {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "devices/keyboard.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/key_script.h"
+#include "ui/console.h"
+#include "app/host.h"
+#include "app/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/startup.h"
-#include "platform/host.h"
+#include "app/startup.h"
+#include "app/host.h"
 
 inline void fuzz_fresh_machine()
 {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/frame.h"
-#include "core/options.h"
-#include "core/rom_images.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/startup.h"
-#include "devices/start_media.h"
-#include "platform/host.h"
-#include "platform/key_recorder.h"
+#include "frame/frame.h"
+#include "app/options.h"
+#include "app/rom_images.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/start_media.h"
+#include "app/host.h"
+#include "app/key_recorder.h"
 #include "ui/menus.h"
 
 int main(int argc, char** argv)

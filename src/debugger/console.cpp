@@ -1,6 +1,6 @@
 #include "debugger/console.h"
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "debugger/disassembler.h"
@@ -8,8 +8,8 @@
 #include "debugger/s19.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "ui/console.h"
+#include "app/host.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

@@ -2,7 +2,7 @@
 
 #include "cpu/opcodes.h"
 #include "memory/pages.h"
-#include "platform/console.h"
+#include "ui/console.h"
 
 std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
 std::uint16_t disasm_cursor = 0;

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/files.h"
+#include "app/files.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
 #include "memory/pages.h"
-#include "platform/console.h"
+#include "ui/console.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/files.h"
+#include "app/files.h"
 #include "memory/pages.h"
-#include "platform/console.h"
+#include "ui/console.h"
 
 // Moves past the next 'S'; false at the end of the file.
 static bool skip_to_record(std::FILE* f)

@@ -1,8 +1,8 @@
 #include "ui/menus.h"
 
-#include "core/requests.h"
-#include "core/run_control.h"
-#include "core/session.h"
+#include "frame/requests.h"
+#include "app/run_control.h"
+#include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
 #include "devices/memo5.h"

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "json.h"
 #include "memory/pages.h"
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace {
 

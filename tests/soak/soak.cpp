@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/startup.h"
 #include "devices/cassette.h"
 #include "devices/memo5.h"
-#include "platform/host.h"
-#include "platform/key_script.h"
+#include "app/host.h"
+#include "app/key_script.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 

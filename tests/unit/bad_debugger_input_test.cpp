@@ -18,8 +18,8 @@
 #include "debugger/memory_manager.h"
 #include "debugger/s19.h"
 #include "memory/pages.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "ui/console.h"
+#include "app/host.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
 #include "dialog_script.h"

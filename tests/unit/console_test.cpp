@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/host.h"
+#include "ui/console.h"
+#include "app/host.h"
 #include "support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // register codes that act as CC, 8-bit destinations of 16-bit values).
 #include <gtest/gtest.h>
 
-#include "core/frame.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/startup.h"
 #include "devices/cassette.h"
 #include "cpu/opcodes.h"
 #include "cpu_run.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "debugger/console.h"
 #include "debugger/s19.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "ui/console.h"
+#include "app/host.h"
 #include "support.h"
 #include "video/palette.h"
 #include "video/screen.h"

@@ -6,7 +6,7 @@
 
 #include "assembled.h"
 #include "debugger/disassembler.h"
-#include "platform/console.h"
+#include "ui/console.h"
 #include "video/palette.h"
 #include "support.h"
 

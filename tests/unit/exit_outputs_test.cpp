@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/session.h"
+#include "app/session.h"
 
 #include "support.h"
 

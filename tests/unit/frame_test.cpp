@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
-#include "platform/surfaces.h"
+#include "video/surfaces.h"
 #include "support.h"
 #include "video/screen.h"
 

@@ -3,7 +3,7 @@
 #include "devices/gamepad.h"
 #include "devices/keyboard.h"
 #include "memory/io_registers.h"
-#include "platform/key_script.h"
+#include "app/key_script.h"
 #include "support.h"
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "core/frame.h"
-#include "core/hotkeys.h"
-#include "core/options.h"
-#include "core/run_control.h"
+#include "frame/frame.h"
+#include "app/hotkeys.h"
+#include "app/options.h"
+#include "app/run_control.h"
 #include "cpu/cpu_state.h"
 #include "devices/keyboard.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/key_script.h"
-#include "platform/surfaces.h"
+#include "app/key_script.h"
+#include "video/surfaces.h"
 #include "support.h"
 
 namespace {

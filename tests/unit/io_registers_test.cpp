@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/frame.h"
-#include "core/session.h"
+#include "frame/frame.h"
+#include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/sound.h"
 #include "memory/io_registers.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/key_recorder.h"
-#include "platform/key_script.h"
+#include "ui/console.h"
+#include "app/key_recorder.h"
+#include "app/key_script.h"
 #include "support.h"
 
 namespace

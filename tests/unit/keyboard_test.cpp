@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <array>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/key_script.h"
+#include "app/key_script.h"
 #include "support.h"
 
 namespace

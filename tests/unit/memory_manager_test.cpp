@@ -11,8 +11,8 @@
 #include "debugger/disassembler.h"
 #include "debugger/memory_manager.h"
 #include "memory/pages.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "ui/console.h"
+#include "app/host.h"
 #include "support.h"
 
 namespace {

@@ -5,15 +5,15 @@
 
 #include <sys/stat.h>
 
-#include "core/frame.h"
-#include "core/session.h"
+#include "frame/frame.h"
+#include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
 #include "devices/memo5.h"
 #include "devices/sound.h"
 #include "dialog_script.h"
 #include "memory/pages.h"
-#include "platform/key_script.h"
+#include "app/key_script.h"
 #include "support.h"
 #include "ui/menus.h"
 

@@ -4,8 +4,8 @@
 #include "devices/mouse.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/host.h"
-#include "platform/key_script.h"
+#include "app/host.h"
+#include "app/key_script.h"
 #include "support.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "memory/pages.h"
 #include "support.h"
 #include "video/palette.h"

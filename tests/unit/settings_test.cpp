@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "core/frame.h"
-#include "core/hotkeys.h"
-#include "core/options.h"
-#include "core/settings.h"
+#include "frame/frame.h"
+#include "app/hotkeys.h"
+#include "app/options.h"
+#include "app/settings.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 #include "support.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <functional>
 
-#include "core/frame.h"
-#include "core/rewind.h"
-#include "core/snapshot.h"
-#include "core/snapshot_sections.h"
+#include "frame/frame.h"
+#include "app/rewind.h"
+#include "app/snapshot.h"
+#include "app/snapshot_sections.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
 #include "support.h"

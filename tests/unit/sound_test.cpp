@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/options.h"
-#include "core/session.h"
+#include "app/options.h"
+#include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/sound.h"
-#include "devices/wav_writer.h"
-#include "platform/host.h"
+#include "app/wav_writer.h"
+#include "app/host.h"
 #include "support.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "memory/pages.h"
 #include "support.h"
 

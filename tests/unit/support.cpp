@@ -8,18 +8,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/frame.h"
-#include "core/hotkeys.h"
-#include "core/run_control.h"
-#include "core/startup.h"
+#include "frame/frame.h"
+#include "app/hotkeys.h"
+#include "app/run_control.h"
+#include "app/startup.h"
 #include "devices/gamepad.h"
 #include "devices/keyboard.h"
 #include "cpu/cpu_state.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/key_script.h"
+#include "ui/console.h"
+#include "app/host.h"
+#include "app/key_script.h"
 #include "ui/menus.h"
 
 void fresh_machine()

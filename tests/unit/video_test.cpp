@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/frame.h"
+#include "frame/frame.h"
 #include "memory/pages.h"
-#include "platform/surfaces.h"
+#include "video/surfaces.h"
 #include "support.h"
 #include "video/palette.h"
 #include "video/render.h"

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <thread>
 
-#include "core/frame.h"
-#include "core/options.h"
-#include "platform/host.h"
+#include "frame/frame.h"
+#include "app/options.h"
+#include "app/host.h"
 
 int main(int argc, char** argv)
 {

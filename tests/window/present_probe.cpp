@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/allegro_window.h"
-#include "platform/host.h"
+#include "front/window/allegro_window.h"
+#include "app/host.h"
 
 namespace {
 

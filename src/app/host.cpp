@@ -1,0 +1,3 @@
+#include "app/host.h"
+
+Host host{};

@@ -1,0 +1,373 @@
+#include "app/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "app/files.h"
+#include "frame/frame.h"
+#include "app/hotkeys.h"
+#include "app/options.h"
+#include "app/text.h"
+#include "devices/gamepad.h"
+#include "devices/sound.h"
+
+Settings settings;
+
+// A hand-written file is small; anything past this is not one.
+constexpr std::size_t settings_limit = 64 * 1024;
+
+std::string settings_path() { return user_directory("XDG_CONFIG_HOME", "/.config", "/mo6box.ini"); }
+
+// At most a few dozen characters of a line in a message.
+static std::string quoted(std::string_view text)
+{
+    std::string s;
+    for (char c : text.substr(0, 48))
+        s += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return "\"" + s + (text.size() > 48 ? "...\"" : "\"");
+}
+
+static const char* take_fullscreen(const char* v)
+{
+    static constexpr const char* yes[] = {"yes", "on", "true", "1"};
+    static constexpr const char* no[] = {"no", "off", "false", "0"};
+    for (const char* w : yes)
+        if (!strcasecmp(v, w)) {
+            options.fullscreen = true;
+            return nullptr;
+        }
+    for (const char* w : no)
+        if (!strcasecmp(v, w)) {
+            options.fullscreen = false;
+            return nullptr;
+        }
+    return "yes or no";
+}
+
+struct Key {
+    const char* section;
+    const char* name;
+    const char* (*take)(const char* value);
+};
+
+static const Key plain_keys[] = {
+    {"window", "scale", take_scale},
+    {"window", "fullscreen", take_fullscreen},
+    {"machine", "speed", take_speed},
+    {"machine", "sound", take_sound},
+    {"machine", "rom_dir",
+     [](const char* v) {
+         options.rom_dir_from = "rom_dir of " + settings.path;
+         return take_rom_dir(v);
+     }},
+};
+
+enum class Section { none, unknown, window, machine, hotkeys, joystick0, joystick1 };
+
+static Section section_named(std::string_view name)
+{
+    if (name == "window")
+        return Section::window;
+    if (name == "machine")
+        return Section::machine;
+    if (name == "hotkeys")
+        return Section::hotkeys;
+    if (name == "joystick 0")
+        return Section::joystick0;
+    if (name == "joystick 1")
+        return Section::joystick1;
+    return Section::unknown;
+}
+
+static const char* section_name(Section s)
+{
+    switch (s) {
+    case Section::window:
+        return "window";
+    case Section::machine:
+        return "machine";
+    default:
+        return "";
+    }
+}
+
+// One line of the file: empty when taken (or nothing to take), else what is
+// wrong with it.
+static std::string take_line(std::string_view line, Section& section)
+{
+    line = trim_blanks(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';')
+        return "";
+    // A comment after a blank ends the line ("scale = 3   # bigger").
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if ((line[i] == '#' || line[i] == ';') && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            line = trim_blanks(line.substr(0, i));
+            break;
+        }
+    if (line[0] == '[') {
+        if (line.back() != ']')
+            return "a section header ends with ]";
+        section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
+        if (section == Section::unknown)
+            return "unknown section " + quoted(line) +
+                   " (window, machine, hotkeys, joystick 0, joystick 1); its lines are skipped";
+        return "";
+    }
+    if (section == Section::unknown)
+        return "";  // warned of at its header
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return "expected NAME = VALUE, not " + quoted(line);
+    const std::string name(trim_blanks(line.substr(0, eq)));
+    const std::string value(trim_blanks(line.substr(eq + 1)));
+    if (section == Section::none)
+        return quoted(line) + " comes before any [section]";
+    if (section == Section::hotkeys) {
+        bool known = false;
+        for (const HotkeyRow& row : hotkey_rows)
+            known |= name == row.name;
+        if (!known)
+            return "unknown hotkey " + quoted(name);
+        if (!hotkey_bind(name, value))
+            return "bad keys for " + name + ": " + quoted(value) + " (e.g. F11, Alt+Shift+R, or none)";
+        return "";
+    }
+    if (section == Section::joystick0 || section == Section::joystick1) {
+        if (name != "pad" && name != "sticks" && name != "fire")
+            return "unknown joystick setting " + quoted(name) + " (pad, sticks, fire)";
+        if (!gamepad_bind(section == Section::joystick1 ? 1 : 0, name, value))
+            return "bad value for " + name + ": " + quoted(value);
+        return "";
+    }
+    for (const Key& k : plain_keys) {
+        if (name != k.name || std::strcmp(section_name(section), k.section))
+            continue;
+        if (const char* expected = k.take(value.c_str()))
+            return "bad value for " + name + ": " + quoted(value) + " (expected " + expected + ")";
+        return "";
+    }
+    return std::string("unknown setting ") + quoted(name) + " in [" + section_name(section) + "]";
+}
+
+// The file's text, at most settings_limit bytes; false when it cannot be
+// read (a missing file is not reported). Only a regular file is read, so a
+// FIFO never blocks the start.
+static bool read_text(const std::string& path, std::string& text, bool& cut)
+{
+    std::FILE* f = open_regular_file(path.c_str(), "rb");
+    if (!f) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "mo6box: settings not read: %s\n", file_error(path, errno).c_str());
+        return false;
+    }
+    text.resize(settings_limit + 1);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    cut = got > settings_limit;
+    text.resize(cut ? settings_limit : got);
+    return true;
+}
+
+int read_settings(const std::string& path)
+{
+    settings.path = path;
+    if (path.empty())
+        return 0;
+    std::string text;
+    bool cut = false;
+    if (!read_text(path, text, cut))
+        return 0;
+    int skipped = 0, number = 0;
+    Section section = Section::none;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++number;
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (cut && start > text.size())
+            break;  // the last line may be cut short: warned of below
+        const std::string wrong = take_line(line, section);
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "mo6box: %s:%d: %s; line skipped\n", path.c_str(), number, wrong.c_str());
+            ++skipped;
+        }
+    }
+    if (cut) {
+        std::fprintf(stderr, "mo6box: %s: longer than %zu bytes; the rest is not read\n", path.c_str(),
+                     settings_limit);
+        ++skipped;
+    }
+    return skipped;
+}
+
+static std::string speed_line() { return std::string("speed = ") + (options.fast ? "fast" : "exact"); }
+static std::string sound_line() { return std::string("sound = ") + (options.sound ? "on" : "off"); }
+
+std::string settings_text()
+{
+    std::string t =
+        "# mo6box settings, read at every start; flags given on the command line\n"
+        "# override them. The options menu keeps speed and sound here.\n"
+        "\n"
+        "[window]\n"
+        "# 1 to 8 times the 320 x 200 picture\n"
+        "scale = " +
+        std::to_string(options.scale) +
+        "\n"
+        "fullscreen = " +
+        (options.fullscreen ? "yes" : "no") +
+        "\n"
+        "\n"
+        "[machine]\n"
+        "# exact: the machine's own speed; fast: as fast as the PC goes\n" +
+        speed_line() + "\n" + sound_line() +
+        "\n"
+        "# the one directory of the six ROM images; without it they are searched\n" +
+        (options.rom_dir.empty() ? "# rom_dir = /path/to/roms" : "rom_dir = " + options.rom_dir) +
+        "\n"
+        "\n"
+        "[hotkeys]\n"
+        "# up to two keys an action, as F11, Alt+Enter, Alt+Shift+R, or none\n";
+    for (const HotkeyRow& row : hotkey_rows)
+        t += std::string(row.name) + " = " + hotkey_keys_text(row.action) + "\n";
+    for (int j = 0; j < 2; ++j) {
+        t += "\n[joystick " + std::to_string(j) + "]\n";
+        if (j == 0)
+            t += "# pad: 0, 1 or none; sticks: their numbers, last, or none; fire: buttons\n";
+        for (const char* field : {"pad", "sticks", "fire"})
+            t += std::string(field) + " = " + gamepad_binding_text(j, field) + "\n";
+    }
+    return t;
+}
+
+// The file with its speed and sound lines replaced (or added to [machine],
+// or [machine] added), every other line kept.
+static std::string updated_text(const std::string& old, bool speed, bool sound)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < old.size();) {
+        std::size_t end = old.find('\n', start);
+        if (end == std::string::npos)
+            end = old.size();
+        lines.emplace_back(old, start, end - start);
+        start = end + 1;
+    }
+    Section section = Section::none;
+    int machine_end = -1;  // the line after the last of [machine]
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const std::string_view line = trim_blanks(lines[i]);
+        if (!line.empty() && line[0] == '[' && line.back() == ']') {
+            section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
+            if (section == Section::machine)
+                machine_end = i + 1;
+            continue;
+        }
+        if (section != Section::machine)
+            continue;
+        if (!line.empty() && line[0] != '#' && line[0] != ';')
+            machine_end = i + 1;
+        const std::size_t eq = line.find('=');
+        const std::string_view name = eq == std::string_view::npos ? "" : trim_blanks(line.substr(0, eq));
+        if (name == "speed" && speed) {
+            lines[i] = speed_line();
+            speed = false;
+        } else if (name == "sound" && sound) {
+            lines[i] = sound_line();
+            sound = false;
+        }
+    }
+    std::vector<std::string> added;
+    if (speed)
+        added.push_back(speed_line());
+    if (sound)
+        added.push_back(sound_line());
+    if (!added.empty() && machine_end < 0) {
+        if (!lines.empty() && !trim_blanks(lines.back()).empty())
+            lines.emplace_back();
+        lines.emplace_back("[machine]");
+        machine_end = static_cast<int>(lines.size());
+    }
+    lines.insert(lines.begin() + (added.empty() ? 0 : machine_end), added.begin(), added.end());
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
+}
+
+static bool make_parent_dirs(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Written beside the file and renamed over it, so that a failure part-way
+// never leaves the user a cut file. A settings file that is a link (dotfiles
+// kept elsewhere) stays one: the file it names is replaced, with its mode.
+static void write_settings(const std::string& text)
+{
+    char real[PATH_MAX];
+    const std::string path = realpath(settings.path.c_str(), real) ? real : settings.path;
+    const std::string temporary = path + ".new";
+    auto failed = [] { return errno ? errno : EIO; };
+    int error = 0;
+    std::FILE* f = make_parent_dirs(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
+    if (!f) {
+        error = failed();
+    } else {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0)
+            fchmod(fileno(f), st.st_mode & 07777);
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+            error = failed();
+        if (std::fclose(f) != 0 && !error)
+            error = failed();
+        if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
+            error = failed();
+    }
+    if (!error)
+        return;
+    std::fprintf(stderr, "mo6box: cannot save the settings to %s: %s\n", settings.path.c_str(),
+                 std::strerror(error));
+    std::remove(temporary.c_str());
+}
+
+void remember_menu_choices(bool speed_changed, bool sound_changed)
+{
+    if (settings.path.empty() || (!speed_changed && !sound_changed))
+        return;
+    // Only what the menu changed: a machine without a sound device shows
+    // "pas de son" without the user choosing it.
+    if (speed_changed)
+        options.fast = !frame_pacing;
+    if (sound_changed)
+        options.sound = sound_on;
+    std::string old;
+    bool cut = false;
+    struct stat st {};
+    if (stat(settings.path.c_str(), &st) != 0) {
+        write_settings(settings_text());
+        return;
+    }
+    if (!read_text(settings.path, old, cut))
+        return;
+    if (cut) {
+        std::fprintf(stderr, "mo6box: %s is too long to rewrite; the options menu's choices are not saved\n",
+                     settings.path.c_str());
+        return;
+    }
+    write_settings(updated_text(old, speed_changed, sound_changed));
+}

@@ -1,0 +1,136 @@
+#include "app/state_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/options.h"
+#include "app/run_control.h"
+#include "app/session.h"
+#include "app/snapshot.h"
+#include "devices/cassette.h"
+#include "devices/image_file.h"
+#include "devices/memo5.h"
+#include "memory/pages.h"
+#include "app/host.h"
+
+[[noreturn]] static void refuse(const std::string& message)
+{
+    std::fprintf(stderr, "mo6box: %s\n", message.c_str());
+    host.close();
+    std::exit(2);
+}
+
+static void save_at_exit()
+{
+    std::string error;
+    if (!save_snapshot(options.save_state, error)) {
+        std::fprintf(stderr, "mo6box: cannot write %s\n", error.c_str());
+        report_output_failure();
+    }
+}
+
+void start_state_files()
+{
+    if (!options.save_state.empty())
+        add_exit_step(save_at_exit);
+    if (options.load_state.empty())
+        return;
+    // What --tape and --cart put in before the snapshot replaces it.
+    const std::vector<std::uint8_t> given_tape = tape.image;
+    std::vector<std::uint8_t> given_cart(memo5_size);
+    for (int i = 0; i < memo5_size; ++i)
+        given_cart[i] = static_cast<std::uint8_t>(memory.cartridge_bank[i]);
+    const CartridgeState given_cartridge = cartridge;
+    const std::string given_tape_name = tape.name;
+
+    std::string error;
+    if (!load_snapshot(options.load_state, error))
+        refuse(error);
+    if (!options.tape.empty()) {
+        if (!tape.inserted) {
+            tape = TapeState{};
+            tape.inserted = true;
+            tape.image = given_tape;
+            tape.name = given_tape_name;
+        } else if (tape.image != given_tape) {
+            refuse("--tape " + options.tape + ": not the tape of the snapshot " + options.load_state);
+        }
+    }
+    if (!options.cart.empty()) {
+        if (!cartridge.loaded) {
+            for (int i = 0; i < memo5_size; ++i)
+                memory.cartridge_bank[i] = given_cart[i];
+            cartridge = given_cartridge;
+        } else {
+            for (int i = 0; i < memo5_size; ++i)
+                if (static_cast<std::uint8_t>(memory.cartridge_bank[i]) != given_cart[i])
+                    refuse("--cart " + options.cart + ": not the cartridge of the snapshot " + options.load_state);
+        }
+    }
+}
+
+static std::string state_directory()
+{
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/mo6box";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/.local/state/mo6box";
+}
+
+// mkdir -p, for the few levels of the state directory.
+static bool make_directories(const std::string& path)
+{
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        const std::string prefix = path.substr(0, at);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string quick_state_path()
+{
+    std::string name = cartridge.loaded ? cartridge.name : tape.inserted ? tape.name : "";
+    if (name.empty() || name == "." || name == "..")
+        name = "mo6box";
+    return state_directory() + "/" + name + ".m6s";
+}
+
+// In the window's title for a few seconds; on standard output too without
+// a window.
+static void tell(const std::string& text)
+{
+    show_message(text);
+    if (host.headless)
+        std::printf("mo6box: %s\n", text.c_str());
+}
+
+void quick_save()
+{
+    const std::string path = quick_state_path();
+    const std::size_t slash = path.find_last_of('/');
+    std::string error;
+    if (!make_directories(path.substr(0, slash)))
+        error = path.substr(0, slash) + ": " + std::strerror(errno);
+    else if (save_snapshot(path, error))
+        return tell("state saved: " + path);
+    tell("cannot save the state: " + error);
+}
+
+void quick_load()
+{
+    const std::string path = quick_state_path();
+    std::string error;
+    if (load_snapshot(path, error))
+        return tell("state loaded: " + path);
+    tell("cannot load the state: " + error);
+}

@@ -1,0 +1,58 @@
+// The Allegro host's sound: one voice looping over the mixer's buffer, which
+// the program thread keeps writing while the library plays it.
+#include <allegro.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "front/window/allegro_devices.h"
+
+static SAMPLE loop_sample;
+static int voice = -1;
+
+// The sound libraries underneath report a missing device on the error
+// stream; a machine without sound runs silent, so they are kept quiet.
+static int quiet_install_sound()
+{
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 2);
+    const int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0)
+        close(null);
+    return result;
+}
+
+bool allegro_start_sound(std::uint8_t* samples, int length, int frequency)
+{
+    // With no device the call succeeds with no driver at all.
+    if (quiet_install_sound() != 0 || !digi_driver || digi_driver->id == DIGI_NONE)
+        return false;
+    loop_sample = SAMPLE{};
+    loop_sample.bits = 8;
+    loop_sample.stereo = 0;
+    loop_sample.freq = frequency;
+    loop_sample.priority = 255;
+    loop_sample.len = static_cast<unsigned long>(length);
+    loop_sample.loop_start = 0;
+    loop_sample.loop_end = static_cast<unsigned long>(length);
+    loop_sample.data = samples;
+    lock_sample(&loop_sample);
+    voice = allocate_voice(&loop_sample);
+    if (voice < 0)
+        return false;
+    voice_set_frequency(voice, frequency);
+    voice_set_playmode(voice, PLAYMODE_LOOP);
+    voice_start(voice);
+    return true;
+}
+
+void allegro_sound_position(int sample)
+{
+    if (voice >= 0)
+        voice_set_position(voice, sample);
+}

@@ -1,0 +1,91 @@
+#include "devices/cassette.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "frame/requests.h"
+#include "cpu/cpu_state.h"
+#include "memory/pages.h"
+#include "ui/dialogs.h"
+
+TapeState tape;
+PathBuffer tape_path{};
+
+// The monitor routine's entry (0xF3FD) plus the trap opcode's own byte.
+constexpr std::uint32_t trap_return = 0xF3FE;
+constexpr std::uint32_t assembled_byte = 0x2045;
+
+void cassette_read_bit()
+{
+    if (cpu_state.PC != trap_return)
+        return;
+    if (tape.bit_mask == 0) {
+        // An exhausted tape (or none) reads as 0xFF for ever: the ROM sees
+        // an endless run of 1-bits, as from a blank stretch of leader.
+        const bool more = tape.inserted && tape.position < tape.image.size();
+        tape.current_byte = more ? tape.image[tape.position++] : 0xFF;
+        tape.bit_mask = 0x80;
+    }
+    const std::uint8_t b = static_cast<std::uint8_t>(cell_at(assembled_byte));
+    const bool one = tape.current_byte & tape.bit_mask;
+    cpu_state.A = one ? 0xFF : 0x00;
+    store_byte(assembled_byte, static_cast<std::uint8_t>(b << 1 | (one ? 1 : 0)));
+    tape.bit_mask >>= 1;
+}
+
+void close_tape()
+{
+    tape.inserted = false;
+    tape.image = {};
+    tape.name.clear();
+    tape.position = 0;
+}
+
+// A tape starts at a byte boundary: the bits left of the previous tape's
+// byte belong to that tape, not to the one the user just put in.
+static void restart_bits()
+{
+    tape.bit_mask = 0;
+    tape.current_byte = 0;
+}
+
+bool insert_tape(const char* path)
+{
+    close_tape();
+    restart_bits();
+    std::vector<std::uint8_t> image;
+    if (!read_image(path, tape_size_limit, image))
+        return false;
+    tape.image = std::move(image);
+    tape.name = image_base_name(path);
+    tape.inserted = true;
+    return true;
+}
+
+void rewind_tape()
+{
+    if (!tape.inserted)
+        return;
+    tape.position = 0;
+    restart_bits();
+}
+
+void cassette_action(int result)
+{
+    if (result == cassette_play) {
+        if (choose_file("Choisissez votre K7", tape_path.data(), path_size, "K7") && !insert_tape(tape_path.data()))
+            report_unusable_image("tape", tape_path.data(), errno);
+    } else if (result == cassette_rewind) {
+        rewind_tape();
+    }
+    // Recording, RETOUR and Escape: no tape writing exists.
+}
+
+void cassette_dialog()
+{
+    // The chooser's start is fixed by what the directory holds when the
+    // dialog first opens, whichever button is chosen then.
+    set_default_path(tape_path, "./k7");
+    cassette_action(run_dialog(DialogId::Cassette));
+    request_redraw();
+}

@@ -1,0 +1,218 @@
+#include "video/render.h"
+
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+#include "memory/pages.h"
+#include "video/surfaces.h"
+#include "video/screen.h"
+
+// Eight pixels are built in one 64-bit word, pixel p (from the left) in byte
+// p of memory order, from byte-indexed tables, and stored with one write.
+static_assert(std::endian::native == std::endian::little, "pixel words assume a little-endian host");
+
+using Pixels = std::uint64_t;
+
+constexpr Pixels every_pixel(std::uint8_t index) { return 0x0101010101010101ull * index; }
+
+// expand[b]: 0xFF in pixel p where bit 7 - p of b is set.
+static constexpr std::array<Pixels, 256> expand = [] {
+    std::array<Pixels, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int p = 0; p < 8; ++p)
+            if (b & (0x80 >> p))
+                t[b] |= Pixels{0xFF} << (8 * p);
+    return t;
+}();
+
+// even_bits[b]: bits 6, 4, 2, 0 of b packed into bits 3..0 (the dots of the
+// 80-column mode that the 320-pixel screen has room for).
+static constexpr std::array<std::uint8_t, 256> even_bits = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = static_cast<std::uint8_t>(((b >> 3) & 8) | ((b >> 2) & 4) | ((b >> 1) & 2) | (b & 1));
+    return t;
+}();
+
+// Colour numbers 0..15 of the pixels, made into PC indexes by adding 1.
+constexpr Pixels ones = every_pixel(1), twos = every_pixel(2);
+
+static Pixels mode_40_columns(std::uint8_t f, std::uint8_t c)
+{
+    const Pixels fg = every_pixel(static_cast<std::uint8_t>((c >> 4) + 1));
+    const Pixels bg = every_pixel(static_cast<std::uint8_t>((c & 15) + 1));
+    return (expand[f] & fg) | (~expand[f] & bg);
+}
+
+static Pixels mode_bitmap_4(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (expand[f] & twos) + (expand[c] & ones);
+}
+
+static Pixels mode_page_1(std::uint8_t f, std::uint8_t) { return ones + (expand[f] & ones); }
+
+static Pixels mode_page_2(std::uint8_t, std::uint8_t c) { return ones + (expand[c] & twos); }
+
+static Pixels mode_overlay_2(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (expand[f] & ones) + (expand[c] & ~expand[f] & twos);
+}
+
+static Pixels mode_80_columns_vga(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (expand[(even_bits[f] << 4) | even_bits[c]] & ones);
+}
+
+// The two-pixel-wide modes, one table lookup per byte. doubled_pairs[b]:
+// the four bit pairs of b as pixels 0..3 (bitmap 4 special takes them as
+// they are); doubled_nibbles[b]: the two nibbles of b, each two pixels wide.
+static constexpr std::array<std::uint32_t, 256> bit_pairs = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int p = 0; p < 4; ++p)
+            t[b] |= static_cast<std::uint32_t>((b >> (6 - 2 * p)) & 3) << (8 * p);
+    return t;
+}();
+
+static constexpr std::array<std::uint32_t, 256> doubled_nibbles = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = 0x0101u * (b >> 4) | 0x01010000u * (b & 15);
+    return t;
+}();
+
+// Overlay 4: in pixel q, bit 7-q of a byte gives its first colour, bit 3-q
+// its second. overlay_colours[0][f] holds f's colours 1 and 2, [1][c] c's 3
+// and 4; overlay_mask[f] covers the pixels that f decides.
+static constexpr auto overlay_colours = [] {
+    std::array<std::array<Pixels, 256>, 2> t{};
+    for (int k = 0; k < 2; ++k)
+        for (int b = 0; b < 256; ++b)
+            for (int q = 0; q < 4; ++q) {
+                const unsigned colour = (b & (0x80 >> q)) ? 1 + 2 * k : (b & (0x08 >> q)) ? 2 + 2 * k : 0;
+                t[k][b] |= Pixels{0x0101u * colour} << (16 * q);
+            }
+    return t;
+}();
+
+static constexpr std::array<Pixels, 256> overlay_mask = [] {
+    std::array<Pixels, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int q = 0; q < 4; ++q)
+            if (b & (0x88 >> q))
+                t[b] |= Pixels{0xFFFF} << (16 * q);
+    return t;
+}();
+
+static Pixels mode_overlay_4(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (overlay_colours[0][f] | (overlay_colours[1][c] & ~overlay_mask[f]));
+}
+
+static Pixels mode_bitmap_16(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (doubled_nibbles[f] | Pixels{doubled_nibbles[c]} << 32);
+}
+
+static Pixels mode_bitmap_4_special(std::uint8_t f, std::uint8_t c)
+{
+    return ones + (bit_pairs[f] | Pixels{bit_pairs[c]} << 32);
+}
+
+// The display modes by 0xA7DC value; every value not listed is 40 columns.
+enum class Mode : std::uint8_t {
+    Columns40, Bitmap4, Page1, Page2, Overlay2, Columns80, Overlay4, Bitmap4Special, Bitmap16
+};
+
+static constexpr std::array<Mode, 256> mode_of = [] {
+    std::array<Mode, 256> t{};
+    t.fill(Mode::Columns40);
+    t[0x21] = Mode::Bitmap4;
+    t[0x24] = Mode::Page1;
+    t[0x25] = Mode::Page2;
+    t[0x26] = Mode::Overlay2;
+    t[mode_80_columns] = Mode::Columns80;
+    t[0x3F] = Mode::Overlay4;
+    t[0x41] = Mode::Bitmap4Special;
+    t[0x7B] = Mode::Bitmap16;
+    return t;
+}();
+
+using ModeDecoder = Pixels (*)(std::uint8_t f, std::uint8_t c);
+template <ModeDecoder decoder>
+using Decoder = std::integral_constant<ModeDecoder, decoder>;
+
+// Calls body with the display mode's decoder as a type, so that a switch
+// rather than a call through a pointer picks it and every decoder is inlined
+// into the store path.
+template <typename Body>
+static inline void with_decoder(std::uint8_t mode, Body body)
+{
+    switch (mode_of[mode]) {
+    case Mode::Bitmap4: return body(Decoder<mode_bitmap_4>{});
+    case Mode::Page1: return body(Decoder<mode_page_1>{});
+    case Mode::Page2: return body(Decoder<mode_page_2>{});
+    case Mode::Overlay2: return body(Decoder<mode_overlay_2>{});
+    case Mode::Columns80: return body(Decoder<mode_80_columns_vga>{});
+    case Mode::Overlay4: return body(Decoder<mode_overlay_4>{});
+    case Mode::Bitmap4Special: return body(Decoder<mode_bitmap_4_special>{});
+    case Mode::Bitmap16: return body(Decoder<mode_bitmap_16>{});
+    case Mode::Columns40: return body(Decoder<mode_40_columns>{});
+    }
+}
+
+static std::uint8_t* vga_position(std::uint32_t index)
+{
+    return vga_surface.data() + (index / 40) * vga_width + 8 * (index % 40);
+}
+
+static std::uint8_t byte_of(cell c) { return static_cast<std::uint8_t>(c); }
+
+// The 640 x 480 screen exists only for the 80-column mode: 16 dots, all of
+// f then all of c, over the rectangle of its row.
+static void render_wide(std::uint32_t index, std::uint8_t f, std::uint8_t c)
+{
+    const Pixels left = ones + (expand[f] & ones), right = ones + (expand[c] & ones);
+    const int y = static_cast<int>(index / 40), x = static_cast<int>(index % 40);
+    std::uint8_t* row = wide_surface.data() + wide_row_top(y) * wide_width + 16 * x;
+    for (int k = 0; k < wide_row_height[y % 5]; ++k, row += wide_width) {
+        std::memcpy(row, &left, 8);
+        std::memcpy(row + 8, &right, 8);
+    }
+}
+
+void render_position(std::uint32_t index)
+{
+    if (index >= screen_positions || screen_kind == ScreenKind::Text)
+        return;
+    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + index;
+    if (screen_kind == ScreenKind::Wide) {
+        render_wide(index, byte_of(bank[8192]), byte_of(bank[0]));
+        return;
+    }
+    with_decoder(screen_state.display_mode, [&](auto decode) {
+        const Pixels pixels = decode(byte_of(bank[8192]), byte_of(bank[0]));
+        std::memcpy(vga_position(index), &pixels, 8);
+    });
+}
+
+void render_row(std::uint32_t row, std::uint32_t from)
+{
+    if (screen_kind == ScreenKind::Text)
+        return;
+    const std::uint32_t first = row * 40;
+    if (screen_kind == ScreenKind::Wide) {
+        for (std::uint32_t x = from; x < 40; ++x)
+            render_position(first + x);
+        return;
+    }
+    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + first;
+    std::uint8_t* out = vga_position(first);
+    with_decoder(screen_state.display_mode, [&](auto decode) {
+        for (std::uint32_t x = from; x < 40; ++x) {
+            const Pixels pixels = decode(byte_of(bank[8192 + x]), byte_of(bank[x]));
+            std::memcpy(out + 8 * x, &pixels, 8);
+        }
+    });
+}

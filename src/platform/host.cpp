@@ -1,3 +1,0 @@
-#include "platform/host.h"
-
-Host host{};
