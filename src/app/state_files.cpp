@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/medium_identity.h"
 #include "app/options.h"
 #include "app/run_control.h"
 #include "app/session.h"
@@ -97,11 +98,19 @@ static bool make_directories(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string quick_state_path()
+std::string quick_state_path() { return state_directory() + "/" + inserted_medium_identity() + ".m6s"; }
+
+// Where quick saves went before they were named by identity: the medium's
+// base name itself. Loaded only when that name is a plain file name, so that
+// one saved by an older mo6box is still found; never written.
+static std::string former_quick_state_path()
 {
-    std::string name = cartridge.loaded ? cartridge.name : tape.inserted ? tape.name : "";
-    if (name.empty() || name == "." || name == "..")
-        name = "mo6box";
+    const std::string& name = cartridge.loaded ? cartridge.name : tape.inserted ? tape.name : "";
+    if (name.empty() || name == "." || name == ".." || name.size() > 200)
+        return "";
+    for (const char c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "";
     return state_directory() + "/" + name + ".m6s";
 }
 
@@ -128,7 +137,11 @@ void quick_save()
 
 void quick_load()
 {
-    const std::string path = quick_state_path();
+    std::string path = quick_state_path();
+    struct stat st;
+    if (const std::string former = former_quick_state_path();
+        !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0)
+        path = former;
     std::string error;
     if (load_snapshot(path, error))
         return tell("state loaded: " + path);

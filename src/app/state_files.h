@@ -10,9 +10,8 @@
 // --save-state exit step. A refused file ends the run with status 2.
 void start_state_files();
 
-// $XDG_STATE_HOME/mo6box (else ~/.local/state/mo6box), then the name of the
-// medium in use (the cartridge's base name, else the tape's, else "mo6box")
-// with ".m6s".
+// $XDG_STATE_HOME/mo6box (else ~/.local/state/mo6box), then the identity of
+// the medium in use (core/medium_identity.h) with ".m6s".
 std::string quick_state_path();
 
 // The quick keys' actions; the outcome shows in the window's title.

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "app/medium_identity.h"
+#include "devices/memo5.h"
 #include "support.h"
 
 namespace {
@@ -145,7 +147,11 @@ TEST(Snapshot, QuickSaveAndLoadUseTheStateDirectoryUnderTheMediumsName)
     // Saved at frame 40, then 60 frames on; loaded at once in a new run.
     const Outputs saved = run(dir, "saved", 100, "40 tap F7\n", {"--cart", media + "/demo.m5"}, env);
     ASSERT_EQ(saved.result.status, 0) << saved.result.err;
-    const std::string path = dir + "/state/mo6box/demo.m6s";
+    // The cartridge's 8 KB as the bank holds them: a short image ends in 0xFF.
+    std::string cart = read_file(media + "/demo.m5").substr(0, memo5_size);
+    cart.resize(memo5_size, '\xFF');
+    const std::string path = dir + "/state/mo6box/" +
+                             medium_identity("demo", Image(cart.begin(), cart.end())) + ".m6s";
     EXPECT_NE(saved.result.out.find("state saved: " + path), std::string::npos) << saved.result.out;
     EXPECT_FALSE(read_file(path).empty());
     const Outputs loaded = run(dir, "loaded", 60, "0 tap F8\n", {"--cart", media + "/demo.m5"}, env);
