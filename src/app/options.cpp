@@ -172,7 +172,17 @@ static const Flag flags[] = {
          return static_cast<const char*>(nullptr);
      }},
     {"screenshot", "FILE", "write the emulated screen to FILE (PNG) at exit",
-     [](const char* v) { return take_path(options.screenshot, v); }},
+     [](const char* v) {
+         // PNG is the one format written: a name asking for another would
+         // hold data its readers refuse. Names without an extension
+         // (/dev/stdout, a pipe) are taken.
+         const char* base = std::strrchr(v, '/');
+         base = base ? base + 1 : v;
+         const char* dot = std::strrchr(base, '.');
+         if (dot && dot != base && strcasecmp(dot, ".png") != 0)
+             return "a PNG file name, ending in .png";
+         return take_path(options.screenshot, v);
+     }},
     {"screen-checksum", nullptr, "print a checksum of the screen's palette indexes at exit",
      [](const char*) {
          options.screen_checksum = true;
@@ -255,8 +265,8 @@ void print_usage(std::FILE* out)
 
 [[noreturn]] static void bad_flag(const std::string& line)
 {
-    std::fprintf(stderr, "mo6box: %s\n", line.c_str());
-    print_usage(stderr);
+    // One line: the fifty of the usage would push the reason off the screen.
+    std::fprintf(stderr, "mo6box: %s; try --help\n", line.c_str());
     std::exit(2);
 }
 
@@ -309,6 +319,9 @@ void parse_options(int argc, char** argv)
     table.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;  // our own one-line messages
     optind = 0;  // a fresh scan, for every call
+    // --help and --version answer only once every word has been read, so a
+    // bad one beside them is still an error.
+    bool help = false, version = false;
     for (;;) {
         const int code = getopt_long(argc, argv, ":h", table.data(), nullptr);
         if (code == -1)
@@ -326,12 +339,12 @@ void parse_options(int argc, char** argv)
             bad_flag("unknown or ambiguous option " + quoted(argv[optind - 1]));
         }
         if (code == 'h' || !std::strcmp(flag->name, "help")) {
-            print_usage(stdout);
-            std::exit(0);
+            help = true;
+            continue;
         }
         if (!std::strcmp(flag->name, "version")) {
-            std::printf("mo6box %s\n", MO6_VERSION);
-            std::exit(0);
+            version = true;
+            continue;
         }
         if (const char* expected = flag->apply(optarg))
             bad_flag(std::string("bad value for --") + flag->name + ": " + quoted(optarg) + " (expected " +
@@ -339,4 +352,12 @@ void parse_options(int argc, char** argv)
     }
     for (int i = optind; i < argc; ++i)
         take_media_word(argv[i]);
+    if (help) {
+        print_usage(stdout);
+        std::exit(0);
+    }
+    if (version) {
+        std::printf("mo6box %s\n", MO6_VERSION);
+        std::exit(0);
+    }
 }

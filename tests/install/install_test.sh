@@ -23,6 +23,9 @@ done
 ok "$([ -x "$prefix/bin/mo6box" ] && echo y)" "the program is not executable"
 grep -qx "Exec=\"$prefix/bin/mo6box\" %f" "$prefix/share/applications/mo6box.desktop" ||
     { echo "FAIL: the desktop entry does not start the installed program:"; cat "$prefix/share/applications/mo6box.desktop"; fail=1; }
+grep -q "$prefix/share/mo6box/media/demo.k7" "$prefix/share/man/man1/mo6box.1" &&
+    ! grep -q "/usr/local\|PREFIX/" "$prefix/share/man/man1/mo6box.1" ||
+    { echo "FAIL: the manual page does not name the prefix installed to"; fail=1; }
 if command -v man >/dev/null && man --version >/dev/null 2>&1; then
     MANWIDTH=80 man -l "$prefix/share/man/man1/mo6box.1" 2>"$work/man.err" | grep -q "Alt+Shift+R" ||
         { echo "FAIL: the manual page does not read: $(cat "$work/man.err")"; fail=1; }

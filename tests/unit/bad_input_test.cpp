@@ -111,12 +111,16 @@ TEST(BadInput, FlagValues)
         {"--tape", ""},            {"--cart", ""},            {"--keys", ""},
         {"--screenshot", ""},      {"--wav", ""},             {"--dump-ram", ""},
         {"--rom-dir", ""},         {"--tape="},
+        // The screenshot is PNG data: a name asking for another format is refused.
+        {"--screenshot", "x.jpg"}, {"--screenshot", "dir.png/x.JPEG"},
     };
     for (const auto& args : bad) {
         const RunResult r = run_mo6box(args);
         EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_EQ(r.err.substr(0, 8), "mo6box: ") << args[0];
-        EXPECT_NE(r.err.find("usage: mo6box"), std::string::npos) << args[0];
+        // One line naming the fault and where help is, not the whole usage.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("; try --help\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << args[0];
     }
 }

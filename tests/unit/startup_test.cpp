@@ -76,7 +76,7 @@ TEST(StartUp, LoadsImagesShortOnesPaddedAndPatchesTheMonitor)
     EXPECT_EQ(memory.monitor_bank[1][0x3FD], 0xFFu);  // the patches are in monitor bank 0 only
 }
 
-TEST(CommandLine, BadFlagsAnswerWithUsageAndStatusTwo)
+TEST(CommandLine, BadFlagsAnswerWithOneLineAndStatusTwo)
 {
     const char* bad[][2] = {{"--frobnicate", ""}, {"--scale", "0"}, {"--scale", "x"},
                             {"--frames", "-3"}, {"--exit-on", "12"}, {"--exit-on", "zz=1"},
@@ -87,10 +87,19 @@ TEST(CommandLine, BadFlagsAnswerWithUsageAndStatusTwo)
             args.push_back(b[1]);
         const RunResult r = run_mo6box(args);
         EXPECT_EQ(r.status, 2) << b[0];
-        EXPECT_NE(r.err.find("usage: mo6box"), std::string::npos) << b[0];
+        EXPECT_EQ(r.err.find("usage: mo6box"), std::string::npos) << b[0];
+        EXPECT_NE(r.err.find("try --help"), std::string::npos) << b[0];
     }
     EXPECT_EQ(run_mo6box({"--version"}).status, 0);
     EXPECT_NE(run_mo6box({"--help"}).out.find("--headless"), std::string::npos);
+    // --help and --version answer only when every other word is good.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "--frobnicate"},
+                                                 {"--frobnicate", "--version"}, {"--help", "--scale", "0"},
+                                                 {"--version", "notes.txt"}}) {
+        const RunResult r = run_mo6box(args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(r.out, "") << args[0] << " " << args[1];
+    }
 }
 
 namespace {
