@@ -137,12 +137,48 @@ static bool parse_keys(std::string_view keys_text, HotkeyKeys& keys)
     return true;
 }
 
+// Actions whose keys a binding chose, rather than the defaults: a default
+// gives way to a binding that takes its key, a binding does not.
+static std::array<bool, hotkey_count> bound{};
+
+// Escape, F9 and F10 open the menus and the debugger whatever the modifiers:
+// a binding there would never run.
+static bool is_menu_key(std::uint8_t code) { return code == 0x01 || code == 0x43 || code == 0x44; }
+
+std::string hotkey_rebind(std::string_view action, std::string_view keys_text)
+{
+    int a = 0;
+    while (a < hotkey_count && !same_name(trim_blanks(action), hotkey_rows[a].name))
+        ++a;
+    if (a == hotkey_count)
+        return "no such action";
+    HotkeyKeys keys{};
+    if (!parse_keys(keys_text, keys))
+        return "bad keys";
+    if (keys[0].code && keys[0] == keys[1])
+        return key_combo_name(keys[0]) + " twice";
+    for (const KeyCombo& c : keys) {
+        if (!c.code)
+            continue;
+        if (is_menu_key(c.code))
+            return key_combo_name(c) + " opens a menu (Escape, F9 and F10 cannot move)";
+        for (int other = 0; other < hotkey_count; ++other)
+            if (other != a && bound[other] && std::count(hotkey_keys[other].begin(), hotkey_keys[other].end(), c))
+                return key_combo_name(c) + " is already " + hotkey_rows[other].name + "'s key";
+    }
+    for (int other = 0; other < hotkey_count; ++other)
+        if (other != a)
+            for (KeyCombo& held : hotkey_keys[other])
+                if (held.code && std::count(keys.begin(), keys.end(), held))
+                    held = KeyCombo{};
+    hotkey_keys[a] = keys;
+    bound[a] = true;
+    return "";
+}
+
 bool hotkey_bind(std::string_view action, std::string_view keys_text)
 {
-    for (const HotkeyRow& row : hotkey_rows)
-        if (same_name(trim_blanks(action), row.name))
-            return parse_keys(keys_text, hotkey_keys[static_cast<int>(row.action)]);
-    return false;
+    return hotkey_rebind(action, keys_text).empty();
 }
 
 static void forget_presses();
@@ -150,6 +186,7 @@ static void forget_presses();
 void hotkeys_reset_defaults()
 {
     forget_presses();
+    bound = {};
     for (const HotkeyRow& row : hotkey_rows)
         parse_keys(row.default_keys, hotkey_keys[static_cast<int>(row.action)]);
 }

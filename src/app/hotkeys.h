@@ -73,6 +73,11 @@ std::string key_combo_name(const KeyCombo& combo);
 // two combinations, or "none". False (nothing changed) on an unknown action
 // or a bad key text.
 bool hotkey_bind(std::string_view action, std::string_view keys_text);
+// The same, with the reason when refused: an unknown action ("no such
+// action"), a bad key text ("bad keys"), a menu key (Escape, F9, F10), or a
+// combination that an earlier binding gave another action. A combination
+// that another action holds by default moves to this one.
+std::string hotkey_rebind(std::string_view action, std::string_view keys_text);
 // Every action back to its default keys, with no press remembered.
 void hotkeys_reset_defaults();
 // The keys of an action as the settings file and --help show them.

@@ -136,8 +136,11 @@ static std::string take_line(std::string_view line, Section& section)
             known |= name == row.name;
         if (!known)
             return "unknown hotkey " + quoted(name);
-        if (!hotkey_bind(name, value))
+        const std::string refused = hotkey_rebind(name, value);
+        if (refused == "bad keys")
             return "bad keys for " + name + ": " + quoted(value) + " (e.g. F11, Alt+Shift+R, or none)";
+        if (!refused.empty())
+            return "keys for " + name + " not taken: " + refused;
         return "";
     }
     if (section == Section::joystick0 || section == Section::joystick1) {

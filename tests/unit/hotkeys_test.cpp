@@ -62,6 +62,45 @@ TEST(HotkeyBinding, SpecsParseOrAreRefusedWithTheBindingKept)
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::Warp), "F5");
 }
 
+// One key, one action: the menu keys never move, a key bound by an earlier
+// line stays its action's, and a default gives way to the line that takes it
+// (so two actions can swap keys).
+TEST(HotkeyBinding, MenuKeysAndKeysOfAnotherBindingAreRefused)
+{
+    hotkeys_reset_defaults();
+    struct Step {
+        const char* action;
+        const char* keys_text;
+        const char* refused;  // "" when taken
+    };
+    const Step steps[] = {
+        {"pause", "Escape", "Esc opens a menu"},
+        {"pause", "Ctrl+F9", "Ctrl+F9 opens a menu"},
+        {"warp", "F10, F5", "F10 opens a menu"},
+        {"quick_save", "F8", ""},     // quick_load's default
+        {"quick_load", "F7", ""},     // quick_save's default, which gave it up
+        {"pause", "F8", "F8 is already quick_save's key"},
+        {"pause", "F8", "F8 is already quick_save's key"},
+        {"pause", "Alt+F8", ""},      // another combination of the key
+        {"pause", "F5, F5", "F5 twice"},
+    };
+    for (const Step& s : steps) {
+        const HotkeyKeys before = hotkey_keys[static_cast<int>(HotkeyAction::Pause)];
+        const std::string refused = hotkey_rebind(s.action, s.keys_text);
+        if (*s.refused) {
+            EXPECT_NE(refused.find(s.refused), std::string::npos) << s.action << " = " << s.keys_text << ": " << refused;
+            EXPECT_EQ(hotkey_keys[static_cast<int>(HotkeyAction::Pause)], before) << s.keys_text;
+        } else {
+            EXPECT_EQ(refused, "") << s.action << " = " << s.keys_text;
+        }
+    }
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::QuickSave), "F8");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::QuickLoad), "F7");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::Pause), "Alt+F8");
+    EXPECT_EQ(hotkey_keys_text(HotkeyAction::Warp), "Alt+W");
+    hotkeys_reset_defaults();
+}
+
 TEST(HotkeyBinding, DefaultsReadBackInTheFormTheyAreWritten)
 {
     hotkeys_reset_defaults();

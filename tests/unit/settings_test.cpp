@@ -75,6 +75,13 @@ TEST(Settings, BadLinesAreWarnedOfAndSkipped)
         {"[hotkeys]", nullptr},
         {"pause = Alt+Q+Z", "bad keys for pause"},
         {"coffee = F5", "unknown hotkey \"coffee\""},
+        {"pause = Escape", "keys for pause not taken: Esc opens a menu (Escape, F9 and F10 cannot move)"},
+        {"warp = F5, Alt+F9", "Alt+F9 opens a menu"},
+        {"reset = F10", "F10 opens a menu"},
+        {"warp = F5", nullptr},
+        {"pause = F6, F5", "keys for pause not taken: F5 is already warp's key"},
+        {"pause = F6, F6", "F6 twice"},
+        {"reset = F7", nullptr},  // quick_save's by default: the default gives way
         {"[joystick 0]", nullptr},
         {"pad = 7", "bad value for pad: \"7\""},
         {"trigger = 0", "unknown joystick setting \"trigger\""},
