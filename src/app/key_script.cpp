@@ -14,6 +14,7 @@
 #include "app/files.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "devices/keyboard.h"
 #include "ui/console.h"
 
 static std::array<bool, 256> keys_down{};
@@ -564,10 +565,16 @@ void load_key_script_option()
 // Text of --type and --type-file, as type events counted from the frame the
 // typing starts: once the machine has read its keyboard in
 // typing_wait_frames frames, so that a monitor still starting up loses none
-// of it.
+// of it. From there each key waits for the machine to take it: after a
+// press or release the events stand still until the machine has looked up
+// that key's matrix line again, so a command that keeps it busy (a BEEP)
+// holds the next key back instead of typing into a machine that does not
+// read.
 static std::vector<ScriptEvent> typed;
 static std::size_t typed_next = 0;
 static long typing_start = -1;
+static long typing_clock = 0;
+static std::uint64_t typing_waits_for = 0;  // matrix lines, as keyboard_lookups
 static int scanning_frames = 0;
 bool keyboard_scanned = false;
 
@@ -581,12 +588,25 @@ bool set_typed_text(const std::string& text, std::string& what)
     typed = std::move(events);
     typed_next = 0;
     typing_start = -1;
+    typing_clock = 0;
+    typing_waits_for = 0;
     scanning_frames = 0;
     keyboard_scanned = false;
     return true;
 }
 
 bool typing_pending() { return typed_next < typed.size(); }
+
+// The matrix lines of the MO6 keys a PC key plays (none for Shift's own
+// line wait: the letter pressed with it stands for both).
+static std::uint64_t lines_of_key(std::uint8_t code)
+{
+    std::uint64_t lines = 0;
+    for (int n = 0; n < 64; ++n)
+        if (keyboard.key_table[2 * n] == code)
+            lines |= std::uint64_t{1} << n;
+    return lines;
+}
 
 static void type_to(long frame)
 {
@@ -595,9 +615,24 @@ static void type_to(long frame)
         keyboard_scanned = false;
         if (scanning_frames >= typing_wait_frames)
             typing_start = frame;
+        else
+            return;
     }
-    while (typing_start >= 0 && typed_next < typed.size() && typed[typed_next].frame + typing_start <= frame)
-        apply(typed[typed_next++]);
+    if (typing_start < 0)
+        return;
+    if (typing_waits_for & keyboard_lookups)
+        typing_waits_for = 0;
+    if (typing_waits_for)
+        return;
+    if (frame > typing_start)
+        ++typing_clock;
+    while (typed_next < typed.size() && typed[typed_next].frame <= typing_clock) {
+        const ScriptEvent& e = typed[typed_next++];
+        apply(e);
+        if (e.value != 0x2A)
+            typing_waits_for |= lines_of_key(static_cast<std::uint8_t>(e.value));
+    }
+    keyboard_lookups &= ~typing_waits_for;
 }
 
 void key_script_end_frame()

@@ -445,3 +445,16 @@ TEST(Firmware, TypedTextFromTheCommandLine)
     EXPECT_TRUE(shows(both, ">frob\nUnknown command: frob"));
     EXPECT_TRUE(shows(both, ">load\nSearching..."));
 }
+
+// A command that keeps the machine from its keyboard for a while (BEEP half
+// a second, DAC more) holds the typing back: the next command is typed when
+// the machine reads its keys again, not into a machine that does not read.
+TEST(Firmware, TypedTextWaitsForABusyMachine)
+{
+    for (const char* command : {"beep", "dac"}) {
+        const Machine m = run_machine(500, "", {"--type", std::string(command) + "\\nmem\\n"});
+        EXPECT_EQ(m.result.status, 0) << m.result.err;
+        EXPECT_TRUE(shows(m, std::string(">") + command + "\n>mem\n")) << command;
+        EXPECT_TRUE(shows(m, "2400-9FFF free for programs")) << command;
+    }
+}

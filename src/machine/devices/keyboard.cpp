@@ -174,9 +174,12 @@ static std::uint8_t lookup_in_lines(std::uint8_t value)
     return static_cast<std::uint8_t>((value & 0x7F) | (down ? 0x00 : 0x80));
 }
 
+std::uint64_t keyboard_lookups = 0;
+
 std::uint8_t key_lookup(std::uint8_t value)
 {
     keyboard_scanned = true;
+    keyboard_lookups |= std::uint64_t{1} << ((value >> 1) & 63);
     refresh_lines(host.input_changes());
     return lookup_in_lines(value);
 }

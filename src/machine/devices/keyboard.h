@@ -78,3 +78,6 @@ void reset_menu_keys();
 // Port B value with bit 7 replaced by the line of key (value & 0x7E): 0
 // while its PC key is down. io_write calls it on every port B data write.
 std::uint8_t key_lookup(std::uint8_t value);
+// Bit n set at every look-up of matrix line n, for whoever waits for the
+// machine to read a key (typed text); nothing here clears it.
+extern std::uint64_t keyboard_lookups;
