@@ -173,14 +173,18 @@ static const Flag flags[] = {
      }},
     {"screenshot", "FILE", "write the emulated screen to FILE (PNG) at exit",
      [](const char* v) {
-         // PNG is the one format written: a name asking for another would
-         // hold data its readers refuse. Names without an extension
-         // (/dev/stdout, a pipe) are taken.
+         // PNG is the one format written: a name asking for another image
+         // format would hold data its readers refuse. Other names
+         // (/dev/stdout, a pipe, shot.1) are taken as they are.
+         static constexpr const char* other_formats[] = {".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff",
+                                                         ".webp", ".ppm", ".pgm", ".pnm", ".tga", ".pcx",
+                                                         ".ico", ".avif", ".heic", ".jxl", ".svg"};
          const char* base = std::strrchr(v, '/');
          base = base ? base + 1 : v;
          const char* dot = std::strrchr(base, '.');
-         if (dot && dot != base && strcasecmp(dot, ".png") != 0)
-             return "a PNG file name, ending in .png";
+         for (const char* format : other_formats)
+             if (dot && dot != base && strcasecmp(dot, format) == 0)
+                 return "a PNG file name, ending in .png";
          return take_path(options.screenshot, v);
      }},
     {"screen-checksum", nullptr, "print a checksum of the screen's palette indexes at exit",
