@@ -272,6 +272,131 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
     }
 }
 
+namespace {
+
+// Like timed_write, a processor store instead of a register write.
+void timed_store()
+{
+    if (frame_cycles == write_cycle)
+        store_byte(write_address, write_value);
+    frame_cycles += 1;
+    cpu_state.PC = (cpu_state.PC - 1) & 0xFFFF;
+}
+
+}  // namespace
+
+TEST(Frame, StoresAheadOfTheRasterInBankOneShowInTheRowBeingDrawn)
+{
+    // Bank 1 displayed and redrawn in raster order. Its plain addresses
+    // (0x2000..0x5FFF) draw nothing by themselves: a store there shows only
+    // if the raster has yet to reach its pair. Through the window (bank 1 at
+    // 0x6000) every store draws itself, ahead of the raster or behind it.
+    struct Case {
+        int position;     // in row 100
+        int offset;       // cycles into row 100's middle 40
+        bool plain_shows; // through 0x4000 + index
+    };
+    const Case cases[] = {
+        // The raster fetches pair k in the 2-cycle slice k of the middle.
+        {1, 0, false},  {2, 0, true},   {2, 2, false},  {20, 0, true},   {20, 19, true},
+        {20, 20, false}, {37, 3, true}, {37, 36, false}, {38, 36, true}, {38, 37, true},
+        {38, 38, false}, {39, 3, true}, {39, 12, true},  {39, 37, true},  {39, 38, false},
+    };
+    for (bool window : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (window ? "window" : "plain") << ", position " << c.position
+                                            << ", " << c.offset << " cycles in");
+            machine_with({0x05});
+            opcode_table[0x05] = timed_store;
+            io_write(0xA7DD, 0x40);
+            io_write(0xA7E5, 0x01);
+            for (std::uint32_t i = 0; i < 8000; ++i) {
+                memory.ram_bank[1][i] = 0x65;  // 40 columns: fg 6, bg 5
+                memory.ram_bank[1][8192 + i] = 0x00;
+            }
+            poke(0x2100, {0x05});  // the program, in bank 1's colour plane past the picture
+            cpu_state.PC = 0x2100;
+            const std::uint32_t index = 100 * 40 + static_cast<std::uint32_t>(c.position);
+            write_cycle = (50 + 100) * cycles_per_line + 12 + static_cast<std::uint32_t>(c.offset);
+            write_address = (window ? 0x8000 : 0x4000) + index;
+            write_value = 0xFF;
+            frame_state.redraw_pending = true;
+            run_frame();
+            ASSERT_EQ(memory.ram_bank[1][8192 + index], 0xFFu);
+            const bool shows = window || c.plain_shows;
+            for (int x = 0; x < 40; ++x)
+                for (int p = 0; p < 8; ++p)
+                    ASSERT_EQ(vga_surface[100 * vga_width + 8 * x + p], x == c.position && shows ? 7 : 6)
+                        << "pixel " << 8 * x + p;
+            EXPECT_EQ(vga_surface[101 * vga_width + 8 * c.position], 6);
+            // The watch on bank 1's plain pages ends with the picture.
+            for (int page = 2; page < 6; ++page)
+                EXPECT_FALSE(memory.video_page_flag[page]) << "page " << page;
+        }
+    }
+}
+
+namespace {
+
+// A register write at row 50 and a store of 0xFF at position 39 of row 100,
+// four cycles into its middle 40.
+std::uint32_t remap_address = 0;
+std::uint8_t remap_value = 0;
+
+void remap_then_store()
+{
+    if (frame_cycles == (50 + 50) * cycles_per_line)
+        io_write(remap_address, remap_value);
+    if (frame_cycles == (50 + 100) * cycles_per_line + 16)
+        store_byte(write_address, 0xFF);
+    frame_cycles += 1;
+    cpu_state.PC = (cpu_state.PC - 1) & 0xFFFF;
+}
+
+}  // namespace
+
+TEST(Frame, TheRasterWatchFollowsTheDisplayedBankAndLeavesTheScreenPagesAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t system, window;         // 0xA7DD and 0xA7E5 as the frame starts
+        std::uint32_t address, value;        // the write at row 50
+        std::uint32_t store;                 // where position 39 of row 100 is stored
+        bool window_flagged;                 // pages 6..9 after the frame
+    };
+    const Case cases[] = {
+        {"bank 1 shown from row 50", 0x00, 0x02, 0xA7DD, 0x40, 0x4000, false},
+        {"bank 1 in the window from row 50", 0x40, 0x02, 0xA7E5, 0x01, 0x8000, true},
+        // Bits 6..7 = 2 show bank 1, and the window's bank 1 is no screen page.
+        {"bank 1 in an unflagged window", 0x80, 0x01, 0xA7DC, 0x00, 0x8000, false},
+        {"an unflagged window that becomes a screen page", 0x80, 0x01, 0xA7DD, 0x40, 0x8000, true},
+    };
+    const std::uint32_t index = 100 * 40 + 39;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine_with({0x05});
+        opcode_table[0x05] = remap_then_store;
+        io_write(0xA7DD, c.system);
+        io_write(0xA7E5, c.window);
+        for (std::uint32_t i = 0; i < 8000; ++i) {
+            memory.ram_bank[1][i] = 0x65;  // 40 columns: fg 6, bg 5
+            memory.ram_bank[1][8192 + i] = 0x00;
+        }
+        poke(0x2100, {0x05});
+        cpu_state.PC = 0x2100;
+        remap_address = c.address;
+        remap_value = static_cast<std::uint8_t>(c.value);
+        write_address = c.store + index;
+        frame_state.redraw_pending = true;
+        run_frame();
+        for (int p = 0; p < 8; ++p)
+            EXPECT_EQ(vga_surface[100 * vga_width + 8 * 39 + p], 7) << "pixel " << 312 + p;
+        EXPECT_EQ(vga_surface[100 * vga_width + 8 * 38], 6);
+        for (int page = 2; page < 10; ++page)
+            EXPECT_EQ(memory.video_page_flag[page], page >= 6 && c.window_flagged) << "page " << page;
+    }
+}
+
 TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
 {
     machine_with({0x20, 0xFE});

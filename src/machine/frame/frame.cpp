@@ -100,14 +100,26 @@ void display_changed()
         render_row(static_cast<std::uint32_t>(raster_row), 2 * raster_pair);
 }
 
+// A store through a plain page into the displayed bank: the row being drawn
+// was drawn whole as its middle cycles began, and the raster has yet to
+// fetch the positions from its next pair on.
+void raster_store(std::uint32_t index)
+{
+    if (raster_row >= 0 && index / 40 == static_cast<std::uint32_t>(raster_row) && index % 40 >= 2 * raster_pair)
+        render_position(index);
+}
+
 // The visible lines of a frame that redraws the whole screen. The raster
 // reaches two byte positions ahead of each 2-cycle slice of a line's middle
 // 40 cycles: row y is drawn whole as its middle cycles begin, and a mode or
 // bank change in slice k draws the rest of the row again from pair k + 1
 // (display_changed), so a change made part-way along a row shows from the
-// next positions on. Stores behind or ahead of the raster draw themselves.
+// next positions on. Stores into screen pages draw themselves, behind or
+// ahead of the raster; stores through the plain pages of the displayed bank
+// show only ahead of it (raster_store).
 static void run_rendering_lines(std::uint32_t& line_target)
 {
+    watch_displayed_bank(true);
     for (int line = 0; line < visible_lines; ++line) {
         keyboard_sample();
         burst(line_target += 12);
@@ -122,6 +134,7 @@ static void run_rendering_lines(std::uint32_t& line_target)
         clear_sync(sync_in_line);
         burst(line_target += 12);
     }
+    watch_displayed_bank(false);
 }
 
 // Menus and the debugger run between frames, with no instruction executing.

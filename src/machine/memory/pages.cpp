@@ -1,6 +1,8 @@
 #include "memory/pages.h"
 
 MemoryState memory{};
+std::array<bool, 16> raster_watch_page{};
+static bool watching_displayed_bank = false;
 
 std::uint32_t read_word_split(std::uint32_t address)
 {
@@ -10,9 +12,15 @@ std::uint32_t read_word_split(std::uint32_t address)
 
 void store_byte_special(std::uint32_t address, std::uint8_t value)
 {
-    if (memory.video_page_flag[address >> 12])
-        write_video_byte(address, value);
-    else
+    const std::uint32_t page = address >> 12;
+    if (memory.video_page_flag[page]) {
+        if (raster_watch_page[page]) [[unlikely]] {
+            cell_at(address) = value;
+            raster_store(address & 0x1FFF);
+        } else {
+            write_video_byte(address, value);
+        }
+    } else
         write_byte(address, value);
 }
 
@@ -58,15 +66,37 @@ void select_monitor_and_cartridge(std::uint8_t ora)
     select_cartridge_area(selector);
 }
 
+void watch_displayed_bank(bool on)
+{
+    for (int p = 0; p < 16; ++p)
+        if (raster_watch_page[p])
+            memory.video_page_flag[p] = raster_watch_page[p] = false;
+    watching_displayed_bank = on;
+    if (!on)
+        return;
+    const cell* shown = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0];
+    for (int p = 2; p < 10; ++p) {
+        if (memory.video_page_flag[p])
+            continue;
+        for (std::uint32_t k = 0; k < bank_cells / page_cells; ++k)
+            if (memory.page_table[p] == shown + k * page_cells)
+                memory.video_page_flag[p] = raster_watch_page[p] = true;
+    }
+}
+
 void select_window_bank(std::uint8_t value)
 {
     const int n = value & 7;
+    for (int p = 6; p <= 9; ++p)
+        raster_watch_page[p] = false;
     for (int i = 0; i < 4; ++i)
         memory.page_table[6 + i] = memory.ram_bank[n] + i * page_cells;
     memory.window_bank_value = value;
     const bool shown = n == (memory.system_register >> 6);
     for (int p = 6; p <= 9; ++p)
         memory.video_page_flag[p] = shown;
+    if (watching_displayed_bank)
+        watch_displayed_bank(true);
 }
 
 void set_initial_mapping()

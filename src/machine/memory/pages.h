@@ -38,6 +38,9 @@ extern MemoryState memory;
 
 // The video renderer's hook: re-render byte position index (address & 0x1FFF).
 void render_position(std::uint32_t index);
+// The frame loop's hook: a store at byte position index of the displayed
+// bank through a page that draws nothing by itself, during a raster redraw.
+void raster_store(std::uint32_t index);
 std::uint8_t io_read(std::uint32_t address);
 void io_write(std::uint32_t address, std::uint8_t value);
 
@@ -98,6 +101,14 @@ inline bool plain_ram_page(std::uint32_t page)
 {
     return page < 10 && !memory.video_page_flag[page];
 }
+
+// While the frame loop redraws the picture in raster order, the plain pages
+// that map the displayed bank (0x2000..0x5FFF when bank 1 is shown) are
+// flagged as well, so that a store there ahead of the raster still reaches
+// the row being drawn; raster_watch_page tells those pages from the screen
+// pages proper. The watch follows remapping and ends with the picture.
+extern std::array<bool, 16> raster_watch_page;
+void watch_displayed_bank(bool on);
 
 // Stores to screen memory, the I/O page and the ROM pages (out of line).
 void store_byte_special(std::uint32_t address, std::uint8_t value);
