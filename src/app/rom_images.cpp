@@ -9,6 +9,8 @@
 #include "app/files.h"
 #include "app/options.h"
 
+std::array<std::uint32_t, rom_image_files.size()> rom_image_crcs{};
+
 static std::string join(const std::string& dir, const char* name)
 {
     return dir.empty() || dir == "." ? name : dir + "/" + name;

@@ -24,6 +24,11 @@ inline constexpr std::array<RomImageFile, 6> rom_image_files = {{
     {"mon_1.bin", 4096},
 }};
 
+// The CRC-32 of each image as it was loaded (a short one with its 0xFF
+// fill), in the order of rom_image_files; 0 until the images are loaded.
+// Snapshots record them, so that one loaded over other images can say so.
+extern std::array<std::uint32_t, rom_image_files.size()> rom_image_crcs;
+
 struct RomDirectory {
     std::string path;
     const char* role;  // how it came to be searched, for messages

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/files.h"
+#include "app/rom_images.h"
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -53,8 +54,12 @@ struct Staged {
     CartridgeState cartridge;
     FrameState frame;
     std::uint32_t tick_count;
+    std::vector<std::pair<std::string, std::uint32_t>> roms;  // name and CRC-32
 };
 Staged staged;
+
+// The images the last restored snapshot was made with other contents of.
+std::string other_roms;
 
 // Page table entries as bank and page: banks 0..7 RAM, 8..11 ROM, 12 the
 // cartridge, 13 the I/O page, 14..15 the monitor.
@@ -337,6 +342,50 @@ void read_frame(SnapshotReader& r)
     staged.tick_count = r.u32();
 }
 
+// The ROM images are the user's files, read at every start, never part of
+// the machine's state: the section only names them with their CRC-32, so
+// that a snapshot loaded over other images can say which.
+constexpr std::uint32_t rom_name_limit = 32;
+
+void write_roms(SnapshotWriter& w)
+{
+    w.u8(static_cast<std::uint32_t>(rom_image_files.size()));
+    for (std::size_t i = 0; i < rom_image_files.size(); ++i) {
+        w.text(rom_image_files[i].name);
+        w.u32(rom_image_crcs[i]);
+    }
+}
+
+void read_roms(SnapshotReader& r)
+{
+    staged.roms.clear();
+    const std::uint32_t count = r.below(rom_image_files.size() + 1, r.u8());
+    for (std::uint32_t n = 0; n < count && !r.bad; ++n) {
+        std::string name = r.text();
+        if (name.empty() || name.size() > rom_name_limit ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+            r.bad = true;
+        staged.roms.emplace_back(std::move(name), r.u32());
+    }
+}
+
+void apply_roms()
+{
+    other_roms.clear();
+    for (std::size_t i = 0; i < rom_image_files.size(); ++i) {
+        const auto made_with = std::find_if(staged.roms.begin(), staged.roms.end(),
+                                            [&](const auto& rom) { return rom.first == rom_image_files[i].name; });
+        if (made_with == staged.roms.end() || made_with->second == rom_image_crcs[i])
+            continue;
+        if (!other_roms.empty())
+            other_roms += ", ";
+        other_roms += rom_image_files[i].name;
+    }
+}
+
+// A file from before the record: nothing to compare.
+void absent_roms() { other_roms.clear(); }
+
 // The staged sections into the machine, one subsystem at a time.
 void apply_cpu()
 {
@@ -396,7 +445,7 @@ void apply_frame()
 
 // One row per section, in file order. Every row of version 1 is in every
 // file, so it needs no default; a row a later version adds must have one.
-constexpr std::array<SnapshotSection, 11> sections = {{
+constexpr std::array<SnapshotSection, 12> sections = {{
     {"cpu", 1, write_cpu, read_cpu, apply_cpu, nullptr},
     {"memory", 1, write_memory, read_memory, apply_memory, nullptr},
     {"io", 1, write_io, read_io, apply_io, nullptr},
@@ -408,6 +457,7 @@ constexpr std::array<SnapshotSection, 11> sections = {{
     {"tape", 1, write_tape, read_tape, apply_tape, nullptr},
     {"cart", 1, write_cartridge, read_cartridge, apply_cartridge, nullptr},
     {"frame", 1, write_frame, read_frame, apply_frame, nullptr},
+    {"roms", 2, write_roms, read_roms, apply_roms, absent_roms},
 }};
 
 constexpr bool rows_are_sound(SnapshotTable table, std::uint32_t version)
@@ -568,6 +618,8 @@ void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media, bool seal
 {
     capture_with(sections, snapshot_version, out, with_media, sealed);
 }
+
+const std::string& snapshot_other_rom_images() { return other_roms; }
 
 bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error, bool sealed)
 {

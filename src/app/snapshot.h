@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t snapshot_version = 1;
+constexpr std::uint32_t snapshot_version = 2;
 // No snapshot of this machine comes near: refused before it is read.
 constexpr std::size_t snapshot_size_limit = 64u << 20;
 
@@ -23,6 +23,11 @@ void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media = true, bo
 // brings the picture, the palette, sound and pacing back in step. On a
 // refusal, error holds the problem ("bad checksum") and nothing changed.
 bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error, bool sealed = true);
+
+// The ROM images (names joined by ", ") whose contents differ from those the
+// last restored snapshot was made with; empty when all match, or when the
+// file is of version 1, which did not record them.
+const std::string& snapshot_other_rom_images();
 
 // The same through a file; error reads "FILE: problem".
 bool save_snapshot(const std::string& path, std::string& error);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <vector>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "app/files.h"
 #include "app/rom_images.h"
@@ -103,6 +105,12 @@ static cell* rom_destination(int index)
     std::exit(1);
 }
 
+static std::uint32_t image_crc(const cell *bank, std::uint32_t bytes)
+{
+    std::vector<Bytef> image(bank, bank + bytes);
+    return static_cast<std::uint32_t>(crc32(0, image.data(), static_cast<uInt>(bytes)));
+}
+
 void load_rom_images(const std::string &dir)
 {
     for (int i = 0; i < static_cast<int>(rom_image_files.size()); ++i) {
@@ -121,6 +129,7 @@ void load_rom_images(const std::string &dir)
         for (std::uint32_t rest = k; rest < image.bytes; ++rest)
             bank[rest] = 0xFF;
         std::fclose(f);
+        rom_image_crcs[i] = image_crc(bank, image.bytes);
         if (k < image.bytes) {
             std::fflush(stdout);
             std::fprintf(stderr, "mo6box: warning: %s holds %u bytes of %u; the rest reads as FF\n", image.name, k,

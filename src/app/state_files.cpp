@@ -52,6 +52,9 @@ void start_state_files()
     std::string error;
     if (!load_snapshot(options.load_state, error))
         refuse(error);
+    if (!snapshot_other_rom_images().empty())
+        std::fprintf(stderr, "mo6box: warning: %s was made with other ROM images: %s\n", options.load_state.c_str(),
+                     snapshot_other_rom_images().c_str());
     if (!options.tape.empty()) {
         if (!tape.inserted) {
             tape = TapeState{};
@@ -143,7 +146,9 @@ void quick_load()
         !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0)
         path = former;
     std::string error;
-    if (load_snapshot(path, error))
-        return tell("state loaded: " + path);
+    if (load_snapshot(path, error)) {
+        const std::string& other = snapshot_other_rom_images();
+        return tell("state loaded: " + path + (other.empty() ? "" : " (made with other ROM images: " + other + ")"));
+    }
     tell("cannot load the state: " + error);
 }

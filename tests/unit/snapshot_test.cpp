@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 
 #include "frame/frame.h"
 #include "app/rewind.h"
+#include "app/rom_images.h"
 #include "app/snapshot.h"
 #include "app/snapshot_sections.h"
 #include "cpu/cpu_state.h"
@@ -88,8 +90,8 @@ TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
         {"cut in a section", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
         {"last byte missing", [](Bytes& b) { b.pop_back(); }, "truncated"},
         {"a later version", [](Bytes& b) { put32(b, 8, snapshot_version + 1); reseal(b); },
-         "snapshot format version 2, this program reads up to 1"},
-        {"version 0", [](Bytes& b) { put32(b, 8, 0); reseal(b); }, "snapshot format version 0, this program reads up to 1"},
+         "snapshot format version 3, this program reads up to 2"},
+        {"version 0", [](Bytes& b) { put32(b, 8, 0); reseal(b); }, "snapshot format version 0, this program reads up to 2"},
         {"another machine", [](Bytes& b) { b[12] = 'T'; b[13] = 'O'; reseal(b); },
          "snapshot of another machine (TO6)"},
         {"bad checksum", [](Bytes& b) { b[b.size() / 2] ^= 1; }, "bad checksum"},
@@ -132,6 +134,9 @@ TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
          "section \"memory\" is damaged"},
         {"palette pointer past 31", [](Bytes& b) { b[section_at(b, "palette") + 12 + 32] = 40; reseal(b); },
          "section \"palette\" is damaged"},
+        // The first image's name, "b128.bin", given a line end.
+        {"a ROM image's name unprintable", [](Bytes& b) { b[section_at(b, "roms") + 12 + 1 + 2 + 4] = '\n'; reseal(b); },
+         "section \"roms\" is damaged"},
         {"bytes after the sections", [](Bytes& b) { b.insert(b.end() - 4, 7); reseal(b); },
          "bytes after the last section"},
     };
@@ -179,6 +184,69 @@ TEST(Snapshot, RefusedAtStartWithOneLineAndStatusTwo)
     EXPECT_EQ(r.err, "mo6box: " + dir + "/bad.m6s: truncated\n");
 }
 
+TEST(Snapshot, NamesTheRomImagesItWasMadeWithOtherContentsOf)
+{
+    busy_machine();
+    const auto loaded = rom_image_crcs;
+    rom_image_crcs = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    Bytes file, old_file;
+    capture_snapshot(file);
+    capture_with(snapshot_sections(), 1, old_file);
+    std::string error;
+    struct Case {
+        const char* what;
+        std::array<std::uint32_t, 6> crcs;  // the images loaded now
+        const Bytes& snapshot;
+        std::string other;
+    };
+    const Case cases[] = {
+        {"the same images", {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, file, ""},
+        {"two others", {0x11, 0x22, 0x99, 0x44, 0x55, 0x98}, file, "b01.bin, mon_1.bin"},
+        {"all others", {1, 2, 3, 4, 5, 6}, file, "b128.bin, extramon.bin, b01.bin, prefs.bin, mon_0.bin, mon_1.bin"},
+        {"a file from before the record", {1, 2, 3, 4, 5, 6}, old_file, ""},
+    };
+    for (const Case& c : cases) {
+        rom_image_crcs = c.crcs;
+        ASSERT_TRUE(restore_snapshot(c.snapshot, error)) << c.what << ": " << error;
+        EXPECT_EQ(snapshot_other_rom_images(), c.other) << c.what;
+    }
+    rom_image_crcs = loaded;
+}
+
+TEST(Snapshot, LoadedAtStartOverOtherRomImagesWarnsNamingThem)
+{
+    const std::string dir = temp_dir();
+    const std::string state = dir + "/run.m6s";
+    const RunResult saved = run_mo6box({"--rom-dir", make_rom_dir(), "--headless", "--frames", "2", "--save-state", state});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    Image other_b01(12288, 0xFF), other_prefs(12288, 0xFF);
+    other_b01[100] = 0x12;
+    other_prefs[0] = 0x00;
+    const RunResult same = run_mo6box({"--rom-dir", make_rom_dir(), "--headless", "--frames", "2", "--load-state", state});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.err, "");
+    const RunResult other =
+        run_mo6box({"--rom-dir", make_rom_dir({{"b01.bin", other_b01}, {"prefs.bin", other_prefs}}), "--headless",
+                    "--frames", "2", "--load-state", state});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.err, "mo6box: warning: " + state + " was made with other ROM images: b01.bin, prefs.bin\n");
+
+    // The quick load key says so in its message.
+    write_file(dir + "/save.keys", std::string("1 tap F7\n"));
+    write_file(dir + "/load.keys", std::string("1 tap F8\n"));
+    const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", dir}};
+    const RunResult quick_saved =
+        run_mo6box({"--rom-dir", make_rom_dir(), "--headless", "--frames", "3", "--keys", dir + "/save.keys"}, "", env);
+    ASSERT_EQ(quick_saved.status, 0) << quick_saved.err;
+    const RunResult quick_loaded = run_mo6box({"--rom-dir", make_rom_dir({{"mon_1.bin", Image(4096, 0x00)}}),
+                                               "--headless", "--frames", "3", "--keys", dir + "/load.keys"},
+                                              "", env);
+    EXPECT_NE(quick_loaded.out.find("mo6box: state loaded: " + dir + "/mo6box/mo6box.m6s (made with other ROM images: "
+                                    "mon_1.bin)\n"),
+              std::string::npos)
+        << quick_loaded.out;
+}
+
 TEST(Rewind, StepsBackThroughTheFramesItKept)
 {
     busy_machine();
@@ -216,10 +284,11 @@ TEST(Rewind, StepsBackThroughTheFramesItKept)
 
 // A later format version that adds a section still loads the files of the
 // versions before it: the new section's subsystem is then set to its
-// default, everything else is the file's. The program's own table is all of
-// version 1, so the rule is checked over that table and one section of a
-// version 2.
+// default, everything else is the file's. Checked over the program's own
+// table and one section of the version after it.
 namespace {
+
+constexpr std::uint32_t next_version = snapshot_version + 1;
 
 struct Dial {
     std::uint8_t position = 0;  // the subsystem's default
@@ -230,11 +299,11 @@ void read_dial(SnapshotReader& r) { staged_dial.position = static_cast<std::uint
 void apply_dial() { dial = staged_dial; }
 void reset_dial() { dial = Dial{}; }
 
-std::vector<SnapshotSection> table_of_version_2()
+std::vector<SnapshotSection> table_of_next_version()
 {
     SnapshotTable own = snapshot_sections();
     std::vector<SnapshotSection> table(own.begin(), own.end());
-    table.push_back({"dial", 2, write_dial, read_dial, apply_dial, reset_dial});
+    table.push_back({"dial", next_version, write_dial, read_dial, apply_dial, reset_dial});
     return table;
 }
 
@@ -242,14 +311,14 @@ std::vector<SnapshotSection> table_of_version_2()
 
 TEST(Snapshot, ALaterVersionLoadsOlderFilesWithTheAddedSectionAtItsDefault)
 {
-    const std::vector<SnapshotSection> table = table_of_version_2();
+    const std::vector<SnapshotSection> table = table_of_next_version();
     busy_machine();
     dial.position = 7;
     Bytes old_file, new_file, machine_then;
-    capture_with(table, 1, old_file);
-    capture_with(table, 2, new_file);
+    capture_with(table, snapshot_version, old_file);
+    capture_with(table, next_version, new_file);
     capture_snapshot(machine_then);
-    EXPECT_EQ(le32(old_file, 8), 1u);
+    EXPECT_EQ(le32(old_file, 8), snapshot_version);
     EXPECT_EQ(le32(old_file, 20) + 1, le32(new_file, 20)) << "the old file holds every section but the new one";
 
     // The old file: the machine as it was saved, the dial at its default.
@@ -257,30 +326,30 @@ TEST(Snapshot, ALaterVersionLoadsOlderFilesWithTheAddedSectionAtItsDefault)
         run_frame();
     dial.position = 3;
     std::string error;
-    ASSERT_TRUE(restore_with(table, 2, old_file, error)) << error;
+    ASSERT_TRUE(restore_with(table, next_version, old_file, error)) << error;
     Bytes now;
     capture_snapshot(now);
     EXPECT_TRUE(now == machine_then);
     EXPECT_EQ(dial.position, 0);
 
     // A file of the new version brings the dial back.
-    ASSERT_TRUE(restore_with(table, 2, new_file, error)) << error;
+    ASSERT_TRUE(restore_with(table, next_version, new_file, error)) << error;
     EXPECT_EQ(dial.position, 7);
 
-    // A new-version file must hold the new section; a version-1 program
-    // refuses a version-2 file whatever it holds.
+    // A new-version file must hold the new section; this program refuses
+    // a file of the next version whatever it holds.
     Bytes lacking = old_file;
-    put32(lacking, 8, 2);
+    put32(lacking, 8, next_version);
     reseal(lacking);
     for (int i = 0; i < 5; ++i)
         run_frame();
     dial.position = 3;
     Bytes before;
     capture_snapshot(before);
-    EXPECT_FALSE(restore_with(table, 2, lacking, error));
+    EXPECT_FALSE(restore_with(table, next_version, lacking, error));
     EXPECT_EQ(error, "missing section \"dial\"");
-    EXPECT_FALSE(restore_with(snapshot_sections(), 1, new_file, error));
-    EXPECT_EQ(error, "snapshot format version 2, this program reads up to 1");
+    EXPECT_FALSE(restore_with(snapshot_sections(), snapshot_version, new_file, error));
+    EXPECT_EQ(error, "snapshot format version 3, this program reads up to 2");
     capture_snapshot(now);
     EXPECT_TRUE(now == before) << "a refused file changed the machine";
     EXPECT_EQ(dial.position, 3);
