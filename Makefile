@@ -4,10 +4,11 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake g++ make liballegro4-dev libpng-dev libgtest-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
+PACKAGES   := cmake g++ make liballegro4-dev libpng-dev libgtest-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev \
+              emscripten chromium chromium-driver
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean install uninstall
+.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean install uninstall web web-run web-test
 
 all: build
 
@@ -45,8 +46,9 @@ run: build
 build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-test: build build-asan build-fuzz
+test: build build-asan build-fuzz web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "slow|window"
 	sh fuzz/run.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
@@ -83,6 +85,36 @@ uninstall:
 
 bench: build
 	cmake --build $(BUILD) --target bench
+
+# The browser's page in $(WEB): the emulator as WebAssembly (Debian's
+# emscripten, nothing fetched: no ports), the page's own files, the free
+# firmware and the demo media of the desktop build. The toolchain's JavaScript
+# optimizer needs the acorn parser of Debian's node-acorn, which a node that
+# is not Debian's own does not look for in /usr/share/nodejs.
+WEB       ?= $(BUILD)/web
+WEB_BUILD ?= $(BUILD)/web-obj
+WEB_PORT  ?= 8066
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+$(WEB_BUILD)/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web: build $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	mkdir -p $(WEB)/roms $(WEB)/media
+	cp src/front/web/page/index.html src/front/web/page/page.js src/front/web/page/page.css src/front/web/page/sw.js \
+	  $(WEB_BUILD)/mo6box.js $(WEB_BUILD)/mo6box.wasm $(WEB)/
+	cp $(BUILD)/roms/*.bin $(WEB)/roms/
+	cp $(BUILD)/media/demo.k7 $(BUILD)/media/demo.m5 $(WEB)/media/
+
+# Serves the page on 127.0.0.1 only.
+web-run: web
+	@echo "mo6box: open http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
+# The page in Debian's headless chromium against the desktop program.
+web-test: web
+	node tests/web/run.mjs --web $(WEB) --mo6box $(BUILD)/mo6box --roms $(BUILD)/roms --media $(BUILD)/media
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

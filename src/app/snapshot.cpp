@@ -2,7 +2,6 @@
 #include "app/snapshot_sections.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/crc32.h"
 #include "app/files.h"
 #include "app/rom_images.h"
 #include "frame/frame.h"
@@ -511,7 +511,7 @@ void capture_with(SnapshotTable table, std::uint32_t version, std::vector<std::u
             out[length_at + i] = static_cast<std::uint8_t>(length >> (8 * i));
     }
     with_media_images = true;
-    w.u32(sealed ? static_cast<std::uint32_t>(crc32(0, out.data(), static_cast<uInt>(out.size()))) : 0);
+    w.u32(sealed ? crc32_of(out.data(), out.size()) : 0);
 }
 
 bool restore_with(SnapshotTable table, std::uint32_t program_version, const std::vector<std::uint8_t>& bytes,
@@ -555,7 +555,7 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         found.push_back({section_name(p + at), at + name_size + 4, length});
         at += name_size + 4 + length;
     }
-    if (sealed && static_cast<std::uint32_t>(crc32(0, p, static_cast<uInt>(body))) != le32(p + body)) {
+    if (sealed && crc32_of(p, body) != le32(p + body)) {
         error = "bad checksum";
         return false;
     }

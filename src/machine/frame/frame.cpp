@@ -223,6 +223,7 @@ static bool wide_switch_due()
 static bool rewind_requested = false;
 static bool rewound = false;  // the last frame stepped back instead of running
 void request_rewind() { rewind_requested = true; }
+bool frame_rewound() { return rewound; }
 
 bool run_frame()
 {
@@ -368,7 +369,7 @@ void frame_loop()
         end_program(options.exit_on ? exit_on_timeout_status : 0);
     for (;;) {
         if (run_frame()) {
-            if (!rewound)
+            if (!frame_rewound())
                 rewind_record();
             frame_finished();
         }

@@ -49,6 +49,9 @@ void run_lines(int n, std::uint32_t& line_target);
 // paused: no frame ran, only the keys and the picture were served.
 void frame_loop_start();
 bool run_frame();
+// The last run_frame stepped back in time instead of running (rewind): it
+// is not recorded for the rewind ring.
+bool frame_rewound();
 // After a snapshot is restored: pacing counts from the restored tick, and
 // the next frame is presented.
 void resync_frame_pacing();

@@ -1,18 +1,10 @@
 #include "video/surfaces.h"
 
-#include <png.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
 std::array<std::uint8_t, vga_width * vga_height> vga_surface{};
 std::array<std::uint8_t, wide_width * wide_height> wide_surface{};
 std::array<PcColour, 256> pc_palette{};
 ScreenKind screen_kind = ScreenKind::Vga;
 std::uint32_t pc_palette_writes = 0;
-
-static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
 std::uint32_t surface_checksum(ScreenKind kind)
 {
@@ -23,52 +15,4 @@ std::uint32_t surface_checksum(ScreenKind kind)
     for (std::size_t i = 0; i < count; ++i)
         hash = (hash ^ pixels[i]) * 16777619u;
     return hash;
-}
-
-bool write_png(const char* path, ScreenKind kind)
-{
-    const bool wide = kind == ScreenKind::Wide;
-    const int w = wide ? wide_width : vga_width;
-    const int h = wide ? wide_height : vga_height;
-    const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
-
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    // Made before setjmp: a write error longjmps back there from inside
-    // png_write_row, and jumping over its destructor would leak the row.
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-    // The library's own handlers print a line of their own: the caller
-    // reports the failure once, with the file's name and the reason.
-    png_structp png = png_create_write_struct(
-        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
-        [](png_structp, png_const_charp) {});
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        // The library's write function failed on a short fwrite: errno
-        // still tells why.
-        const int error = errno ? errno : EIO;
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        errno = error;
-        return false;
-    }
-    errno = 0;
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const PcColour c = pc_palette[pixels[y * w + x]];
-            row[x * 3] = to_8bit(c.r);
-            row[x * 3 + 1] = to_8bit(c.g);
-            row[x * 3 + 2] = to_8bit(c.b);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    // fclose writes what stdio still holds: a full disk often shows only here.
-    return std::fclose(f) == 0;
 }

@@ -1,0 +1,316 @@
+// The page in a real headless Chromium against the desktop program: each
+// case types at the free firmware's prompt with real key events, steps
+// frames through the page's test hook, and compares what the page shows,
+// plays or says with `mo6box --headless` after the same keys and frames.
+//   node tests/web/run.mjs --web DIR --mo6box PROGRAM --roms DIR --media DIR [--only NAME]
+import { createServer } from 'node:http';
+import { readFileSync, writeFileSync, mkdtempSync, rmSync, existsSync, statSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join, extname, resolve, normalize } from 'node:path';
+import { Browser } from './cdp.mjs';
+import { decodePng } from './png.mjs';
+
+const arg = (name) => { const i = process.argv.indexOf('--' + name); return i > 0 ? process.argv[i + 1] : undefined; };
+const web = resolve(arg('web') || 'build/web');
+const program = resolve(arg('mo6box') || 'build/mo6box');
+const roms = resolve(arg('roms') || 'build/roms');
+const media = resolve(arg('media') || 'build/media');
+const only = arg('only');
+const work = mkdtempSync(join(tmpdir(), 'mo6box-web-'));
+
+// ---- the page's server: its own files on 127.0.0.1, nothing else ----
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const requests = [];
+const server = createServer((req, res) => {
+  requests.push(req.url);
+  const path = normalize(join(web, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+  const file = path.endsWith('/') ? join(path, 'index.html') : path;
+  if (!file.startsWith(web) || !existsSync(file) || !statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
+  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+  res.end(readFileSync(file));
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const origin = 'http://127.0.0.1:' + server.address().port;
+
+// ---- keys: the same key by its place for both ----
+
+function keyOf(ch) {
+  if (ch === '\n') return { code: 'Enter', key: 'Enter', vk: 13, name: 'RETURN' };
+  if (ch === ' ') return { code: 'Space', key: ' ', vk: 32, name: 'SPACE' };
+  if (/[a-z]/.test(ch)) return { code: 'Key' + ch.toUpperCase(), key: ch, vk: ch.toUpperCase().charCodeAt(0), name: ch.toUpperCase() };
+  if (/[0-9]/.test(ch)) return { code: 'Digit' + ch, key: ch, vk: ch.charCodeAt(0), name: ch };
+  throw new Error('no key for ' + JSON.stringify(ch));
+}
+const HOLD = 3, GAP = 3;  // frames a key is held, and between keys
+
+// A run as steps that both sides play: frames, typed text, and media.
+class Run {
+  constructor() { this.frame = 0; this.script = []; this.desktopArgs = []; this.pageSteps = []; }
+  frames(n) { this.frame += n; this.pageSteps.push(['step', n]); return this; }
+  type(text) {
+    for (const ch of text) {
+      const k = keyOf(ch);
+      this.script.push(`${this.frame} press ${k.name}`, `${this.frame + HOLD} release ${k.name}`);
+      this.pageSteps.push(['key', k, 'keyDown'], ['step', HOLD], ['key', k, 'keyUp'], ['step', GAP]);
+      this.frame += HOLD + GAP;
+    }
+    return this;
+  }
+  // A file given to the page before any frame runs, as the flag gives it to the desktop program.
+  page(how, file, flag) {
+    this.pageSteps.push([how, file]);
+    if (flag) this.desktopArgs.push(flag, file);
+    return this;
+  }
+}
+
+function desktop(run, extra = [], wav = false) {
+  const dir = mkdtempSync(join(work, 'run-'));
+  const keys = join(dir, 'keys.txt');
+  writeFileSync(keys, run.script.join('\n') + '\n');
+  const shot = join(dir, 'shot.png');
+  const args = ['--headless', '--rom-dir', roms, '--frames', String(run.frame), '--keys', keys,
+    '--screenshot', shot, ...run.desktopArgs, ...extra];
+  if (wav) args.push('--wav', join(dir, 'sound.wav'));
+  const r = spawnSync(program, args, { encoding: 'latin1', timeout: 120000 });
+  if (r.status !== 0) throw new Error('mo6box ' + args.join(' ') + ': status ' + r.status + ': ' + r.stderr);
+  return { picture: existsSync(shot) ? decodePng(readFileSync(shot)) : null,
+    wav: wav ? readFileSync(join(dir, 'sound.wav')) : null, dir };
+}
+
+// ---- the page ----
+
+let browser;
+
+async function openPage() {
+  await browser.send('Page.enable');
+  await browser.send('Runtime.enable');
+  await browser.send('DOM.enable');
+  await browser.send('Page.setInterceptFileChooserDialog', { enabled: true });
+  await browser.send('Page.navigate', { url: origin + '/index.html?test' });
+  await browser.waitFor('window.mo6ready === true');
+}
+
+async function centre(selector) {
+  return browser.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+}
+
+async function click(selector) {
+  const { x, y } = await centre(selector);
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await browser.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
+}
+
+// Through the toolbar's button and the browser's own file chooser.
+async function chooseThrough(button, file) {
+  const opened = browser.event('Page.fileChooserOpened');
+  await click(button);
+  const { backendNodeId } = await opened;
+  await browser.send('DOM.setFileInputFiles', { files: [file], backendNodeId });
+}
+
+async function drop(file) {
+  const { x, y } = await centre('#screen');
+  const data = { items: [], files: [file], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await browser.send('Input.dispatchDragEvent', { type, x, y, data });
+  }
+}
+
+const settle = async () => { await browser.evaluate('new Promise((r) => setTimeout(r, 50))'); };
+const loaded = (name) => browser.waitFor(`mo6test.messages().some((m) => m.startsWith(${JSON.stringify(name)}))`);
+
+async function playOnPage(run) {
+  for (const [what, a, b] of run.pageSteps) {
+    if (what === 'step') await browser.evaluate(`mo6test.step(${a})`);
+    else if (what === 'key') {
+      await browser.send('Input.dispatchKeyEvent', { type: b, code: a.code, key: a.key, windowsVirtualKeyCode: a.vk });
+    } else if (what === 'tape') { await chooseThrough('#tape', a); await loaded(a.split('/').pop()); }
+    else if (what === 'state') { await chooseThrough('#upload-state', a); await loaded(a.split('/').pop()); }
+    else if (what === 'drop') { await drop(a); await loaded(a.split('/').pop()); }
+  }
+  await settle();
+}
+
+const pagePicture = () => browser.evaluate('mo6test.pixels()');
+
+// Pixel for pixel: the page's canvas is RGBA, the desktop's PNG RGB.
+function samePicture(page, desk) {
+  if (!desk) return 'the desktop program wrote no screenshot';
+  if (page.width !== desk.width || page.height !== desk.height) {
+    return `page ${page.width} x ${page.height}, desktop ${desk.width} x ${desk.height}`;
+  }
+  let differ = 0, first = null;
+  for (let i = 0; i < page.width * page.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (page.data[4 * i + c] !== desk.rgb[3 * i + c]) {
+        if (!first) first = `first at (${i % page.width}, ${Math.floor(i / page.width)})`;
+        ++differ;
+        break;
+      }
+    }
+  }
+  return differ ? `${differ} pixels differ, ${first}` : null;
+}
+
+function uniform(picture) {
+  const d = picture.data;
+  for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
+  return true;
+}
+
+// ---- the cases ----
+
+const tape = join(media, 'demo.k7');
+const cart = join(media, 'demo.m5');
+const boot = 60;  // frames before the prompt takes keys
+
+const pictureCases = [
+  { name: 'prompt', run: () => new Run().frames(boot) },
+  { name: 'help typed', run: () => new Run().frames(boot).type('help\n').frames(40) },
+  { name: 'MODES', run: () => new Run().frames(boot).type('modes\n').frames(30).type(' ').frames(30) },
+  // The fifth mode is 80 columns, on the 640 x 480 screen three seconds on.
+  { name: 'MODES 80 columns', width: 640, run: () => {
+    const r = new Run().frames(boot).type('modes\n');
+    for (let k = 0; k < 5; ++k) r.frames(54).type(' ');
+    return r.frames(200);
+  } },
+  { name: 'COLORS', run: () => new Run().frames(boot).type('colors\n').frames(60) },
+  { name: 'demo tape through the file input', run: () => new Run().page('tape', tape, '--tape').frames(boot).type('load\n').frames(700) },
+  { name: 'demo cartridge dropped on the page', run: () => new Run().page('drop', cart, '--cart').frames(150) },
+];
+
+const cases = [];
+for (const c of pictureCases) {
+  cases.push({ name: c.name, async test() {
+    const run = c.run();
+    await openPage();
+    await playOnPage(run);
+    const page = await pagePicture();
+    if (uniform(page)) return 'the page shows one colour only';
+    if (c.width && page.width !== c.width) return `the page is ${page.width} wide, not ${c.width}`;
+    return samePicture(page, desktop(run).picture);
+  } });
+}
+
+cases.push({ name: 'snapshot saved on the page, loaded by the desktop program', async test() {
+  const before = new Run().frames(boot).type('colors\n').frames(20);
+  await openPage();
+  await playOnPage(before);
+  const bytes = await browser.evaluate('mo6test.saveState()');
+  if (!bytes.length) return 'no snapshot from the page';
+  const file = join(work, 'page.m6s');
+  writeFileSync(file, Buffer.from(bytes));
+  await browser.evaluate('mo6test.step(50)');
+  const page = await pagePicture();
+  const after = new Run().frames(50);
+  return samePicture(page, desktop(after, ['--load-state', file]).picture);
+} });
+
+cases.push({ name: 'snapshot saved by the desktop program, loaded on the page', async test() {
+  const before = new Run().frames(boot).type('modes\n').frames(20);
+  const file = join(work, 'desktop.m6s');
+  desktop(before, ['--save-state', file]);
+  const whole = new Run().frames(boot).type('modes\n').frames(20).frames(50);
+  await openPage();
+  await playOnPage(new Run().page('state', file).frames(50));
+  return samePicture(await pagePicture(), desktop(whole).picture);
+} });
+
+// A bad file gets the desktop program's reason, on the page.
+const badFiles = [
+  { name: 'broken.m6s', bytes: Buffer.from('MO6SNAP\nnot a snapshot at all'), flag: '--load-state' },
+  { name: 'huge.k7', bytes: Buffer.alloc((16 << 20) + 1), flag: '--tape' },
+  { name: 'notes.txt', bytes: Buffer.from('hello'), flag: null },
+];
+cases.push({ name: 'a bad file\'s message', async test() {
+  await openPage();
+  const problems = [];
+  for (const bad of badFiles) {
+    const file = join(work, bad.name);
+    writeFileSync(file, bad.bytes);
+    await browser.evaluate('document.getElementById("messages").innerHTML = ""');
+    await drop(file);
+    await browser.waitFor('mo6test.messages().length > 0');
+    const shown = (await browser.evaluate('mo6test.messages()')).join('\n');
+    const r = spawnSync(program, ['--headless', '--rom-dir', roms, '--frames', '1', ...(bad.flag ? [bad.flag] : []), file], { encoding: 'latin1' });
+    // The desktop's line names the file by its path: its reason is what follows.
+    const line = r.stderr.split('\n')[0];
+    const reason = line.slice(line.lastIndexOf(bad.flag ? ': ' : 'not a ') + (bad.flag ? 2 : 0)).replace(/: '.*'$|: ".*"$/, '');
+    if (r.status === 0 || !reason) problems.push(`${bad.name}: the desktop program took it`);
+    else if (!shown.startsWith(bad.name + ': ') || !shown.includes(reason)) problems.push(`${bad.name}: page "${shown}", desktop "${reason}"`);
+  }
+  return problems.join('; ') || null;
+} });
+
+cases.push({ name: 'DAC sound blocks against --wav', async test() {
+  const run = new Run().frames(boot).type('dac\n').frames(150);
+  await openPage();
+  await playOnPage(run);
+  const page = await browser.evaluate('mo6test.sound()');
+  const wav = desktop(run, [], true).wav.subarray(44);
+  if (page.length !== wav.length) return `page ${page.length} samples, desktop ${wav.length}`;
+  const first = page.findIndex((v, i) => v !== wav[i]);
+  if (first >= 0) return `sample ${first} differs: page ${page[first]}, desktop ${wav[first]}`;
+  // A sweep: the converter's levels move over the run.
+  const tail = page.slice(-100 * 200);
+  if (Math.max(...tail) - Math.min(...tail) < 8) return 'no sweep in the sound';
+  return null;
+} });
+
+cases.push({ name: 'gamepad on the joystick lines', async test() {
+  // A stubbed pad pushed right gives the game port the keypad's right.
+  await openPage();
+  await browser.evaluate(`(() => { window.stubPad = null;
+    navigator.getGamepads = () => [window.stubPad, null]; })()`);
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  const read = () => browser.evaluate('mo6test.joystick()');
+  const idle = await read();
+  await browser.evaluate(`window.stubPad = { connected: true, axes: [1, 0, 0, 0],
+    buttons: Array.from({ length: 16 }, () => ({ pressed: false })) }; mo6test.step(2)`);
+  const pad = await read();
+  await browser.evaluate('window.stubPad = null; mo6test.step(2)');
+  const k = { code: 'Numpad3', key: '3', vk: 99 };  // joystick 0's right
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', code: k.code, key: k.key, windowsVirtualKeyCode: k.vk, location: 3 });
+  await browser.evaluate('mo6test.step(2)');
+  const keypad = await read();
+  if (pad === idle) return `the pad changed nothing (${idle})`;
+  return pad === keypad ? null : `lines: pad ${pad.toString(16)}, keypad 3 ${keypad.toString(16)}, idle ${idle.toString(16)}`;
+} });
+
+cases.push({ name: 'no request beyond the page\'s own files', async test() {
+  const foreign = [];
+  browser.on('Network.requestWillBeSent', (p) => { if (!p.request.url.startsWith(origin)) foreign.push(p.request.url); });
+  await browser.send('Network.enable');
+  await openPage();
+  await browser.evaluate('mo6test.step(100)');
+  await settle();
+  await browser.send('Network.disable');
+  return foreign.length ? 'requests to ' + foreign.join(', ') : null;
+} });
+
+// ---- run them ----
+
+let passed = 0, failed = 0;
+try {
+  browser = await Browser.launch();
+  for (const c of cases) {
+    if (only && !c.name.includes(only)) continue;
+    const start = Date.now();
+    let problem;
+    try { problem = await c.test(); } catch (e) { problem = e.stack || String(e); }
+    const time = ((Date.now() - start) / 1000).toFixed(1) + ' s';
+    if (problem) { ++failed; console.log(`FAIL ${c.name} (${time}): ${problem}`); }
+    else { ++passed; console.log(`ok   ${c.name} (${time})`); }
+  }
+} finally {
+  if (browser) await browser.close();
+  server.close();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
