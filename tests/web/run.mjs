@@ -240,7 +240,7 @@ cases.push({ name: 'a bad file\'s message', async test() {
     const r = spawnSync(program, ['--headless', '--rom-dir', roms, '--frames', '1', ...(bad.flag ? [bad.flag] : []), file], { encoding: 'latin1' });
     // The desktop's line names the file by its path: its reason is what follows.
     const line = r.stderr.split('\n')[0];
-    const reason = line.slice(line.lastIndexOf(bad.flag ? ': ' : 'not a ') + (bad.flag ? 2 : 0)).replace(/: '.*'$|: ".*"$/, '');
+    const reason = bad.flag ? line.slice(line.lastIndexOf(': ') + 2) : (line.match(/not a [^:]*/) || [''])[0];
     if (r.status === 0 || !reason) problems.push(`${bad.name}: the desktop program took it`);
     else if (!shown.startsWith(bad.name + ': ') || !shown.includes(reason)) problems.push(`${bad.name}: page "${shown}", desktop "${reason}"`);
   }
