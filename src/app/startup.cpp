@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 #include <sys/stat.h>
-#include <zlib.h>
 
+#include "app/crc32.h"
 #include "app/files.h"
 #include "app/rom_images.h"
 #include "cpu/cpu_state.h"
@@ -107,8 +107,8 @@ static cell* rom_destination(int index)
 
 static std::uint32_t image_crc(const cell *bank, std::uint32_t bytes)
 {
-    std::vector<Bytef> image(bank, bank + bytes);
-    return static_cast<std::uint32_t>(crc32(0, image.data(), static_cast<uInt>(bytes)));
+    std::vector<std::uint8_t> image(bank, bank + bytes);
+    return crc32_of(image.data(), bytes);
 }
 
 void load_rom_images(const std::string &dir)
