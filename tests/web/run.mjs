@@ -247,6 +247,40 @@ cases.push({ name: 'a bad file\'s message', async test() {
   return problems.join('; ') || null;
 } });
 
+// F10's console in the page's panel, typed into with real keys: its screen
+// is the desktop's for the same keys (--console-log keeps each screen shown).
+cases.push({ name: 'debugger panel', async test() {
+  const typedKeys = 'ss';
+  const run = new Run().frames(boot);
+  run.script.push(`${boot} console ${typedKeys}`, `${boot} tap F10`);
+  run.frame += 5;
+  const log = join(work, 'console.txt');
+  desktop(run, ['--console-log', log]);
+  const lines = readFileSync(log, 'utf8').split('\n');
+  const desk = lines.slice(-26, -1).join('\n');
+  await openPage();
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  const f10 = { code: 'F10', key: 'F10', vk: 121 };
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', code: f10.code, key: f10.key, windowsVirtualKeyCode: f10.vk });
+  await browser.evaluate('mo6test.step(1)');
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', code: f10.code, key: f10.key, windowsVirtualKeyCode: f10.vk });
+  await browser.evaluate('mo6test.step(1)');
+  await browser.waitFor('!document.getElementById("console").hidden');
+  for (const ch of typedKeys) {
+    await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Key' + ch.toUpperCase(), key: ch, text: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0) });
+    await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Key' + ch.toUpperCase(), key: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0) });
+  }
+  const shown = (await browser.evaluate('document.getElementById("console").textContent'))
+    .split('\n').slice(0, 25).map((l) => l.replace(/[ \u00a0]+$/, '')).join('\n');
+  if (shown !== desk) return `panel:\n${shown}\ndesktop:\n${desk}`;
+  // q leaves the console: the panel goes and the machine runs again.
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyQ', key: 'q', text: 'q', windowsVirtualKeyCode: 81 });
+  await browser.waitFor('document.getElementById("console").hidden');
+  const before = await browser.evaluate('mo6test.frames()');
+  await browser.evaluate('mo6test.step(5)');
+  return (await browser.evaluate('mo6test.frames()')) === before + 5 ? null : 'no frame ran after the console';
+} });
+
 cases.push({ name: 'DAC sound blocks against --wav', async test() {
   const run = new Run().frames(boot).type('dac\n').frames(150);
   await openPage();

@@ -78,7 +78,8 @@ EMSCRIPTEN_KEEPALIVE int mo6_start(const char* rom_dir)
 EMSCRIPTEN_KEEPALIVE int mo6_run_frames(int count)
 {
     int ran = 0;
-    for (int i = 0; i < count; ++i) {
+    // The debugger's panel stops the batch: the machine stands still while it is open.
+    for (int i = 0; i < count && !web_debugger_open(); ++i) {
         if (!run_frame())
             continue;
         ++ran;

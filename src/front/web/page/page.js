@@ -95,6 +95,7 @@ function draw() {
   }
   const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, at, w * h * 4);
   context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+  if (call('mo6_debugger_open') && $('console').hidden) showConsole();
   const rgb = call('mo6_border_rgb') >>> 0;
   $('frame').style.background = 'rgb(' + (rgb & 255) + ',' + ((rgb >> 8) & 255) + ',' + ((rgb >> 16) & 255) + ')';
 }
@@ -149,7 +150,6 @@ function frameLoop(time) {
   lastTime = time;
   takeSound();
   draw();
-  if (call('mo6_debugger_open')) showConsole();
 }
 
 // ---- keys ----
