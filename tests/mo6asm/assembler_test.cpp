@@ -57,7 +57,8 @@ TEST(Mo6asm, PicksTheShortestEncodingUnlessForced)
         {" SETDP $A7\n LDA $A7C1", {0x96, 0xC1}},
         {" SETDP $A7\n LDA <$C1", {0x96, 0xC1}},
         {" SETDP\n LDA $10", {0xB6, 0x00, 0x10}},    // no direct page promised
-        {" LDA 0,X", {0xA6, 0x84}},
+        {" LDA 0,X", {0xA6, 0x00}},                  // a written offset is kept, even 0
+        {" LDA ,X", {0xA6, 0x84}},
         {" LDA 15,X", {0xA6, 0x0F}},
         {" LDA -16,X", {0xA6, 0x10}},
         {" LDA 16,X", {0xA6, 0x88, 0x10}},
@@ -65,7 +66,8 @@ TEST(Mo6asm, PicksTheShortestEncodingUnlessForced)
         {" LDA 128,U", {0xA6, 0xC9, 0x00, 0x80}},
         {" LDA <1,X", {0xA6, 0x88, 0x01}},
         {" LDA >1,X", {0xA6, 0x89, 0x00, 0x01}},
-        {" LDA [0,S]", {0xA6, 0xF4}},
+        {" LDA [0,S]", {0xA6, 0xF8, 0x00}},
+        {" LDA [,S]", {0xA6, 0xF4}},
         {" LDA [1,S]", {0xA6, 0xF8, 0x01}},          // no 5-bit indirect offset
         {" LDA $FFFF,X", {0xA6, 0x89, 0xFF, 0xFF}},
         {"here LDA here,PCR", {0xA6, 0x8C, 0xFD}},

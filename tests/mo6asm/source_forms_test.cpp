@@ -32,16 +32,21 @@ AssembleOptions left_to_right()
 
 const Form forms[] = {
     // The operand field ends at the first blank: the comment is never code.
-    {"N EQU 4\n LDA #N  *4 IS THE SIZE", {0x86, 0x04}},
-    {" LDA #1 +2 plus two", {0x86, 0x01}},
-    {" LDX #T -1 MARKS THE END\nT EQU $1234", {0x8E, 0x12, 0x34}},
+    // Where blanks in operands would read the comment as code, to other
+    // bytes, a warning says so.
+    {"N EQU 4\n LDA #N  *4 IS THE SIZE", {0x86, 0x04}, "t.asm:3: warning: two readings: operand '#N' (assembled), or '#N  *4' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
+    {" LDA #1 +2 plus two", {0x86, 0x01}, "t.asm:2: warning: two readings: operand '#1' (assembled), or '#1 +2' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
+    {" LDX #T -1 MARKS THE END\nT EQU $1234", {0x8E, 0x12, 0x34}, "t.asm:2: warning: two readings: operand '#T' (assembled), or '#T -1' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
     {" FCB 1,2 ,3 three", {0x01, 0x02}},
     {" LDA 1,X +1", {0xA6, 0x01}},
     {" LDA #1;comment", {0x86, 0x01}},
     {" FCB \"a b\",0 string with a blank", {0x61, 0x20, 0x62, 0x00}},
     {" LDA (1 + 2)", {}, "t.asm:2: missing )"},
     // ... unless the source asks for blanks inside operands.
-    {" LDA #1 + 2 * 3 comment", {0x86, 0x07}, "", blanks()},
+    {" LDA #1 + 2 * 3 comment", {0x86, 0x07},
+     "t.asm:2: warning: two readings: '1 + 2 * 3' is 7 with precedence, 9 left to right; taken with precedence "
+     "(--left-to-right or a --dialect decides)",
+     blanks()},
     {" EXG d , x", {0x1E, 0x01}, "", blanks()},
     {" FCB 1, 2,3", {0x01, 0x02, 0x03}, "", blanks()},
     // A blank is a character constant after a quote.
@@ -82,7 +87,10 @@ const Form forms[] = {
     {" CPX #$1234\n cpx ,Y\n LDAA #1\n LDAB <$10\n STAA $1234\n STAB ,X\n ORAA #2\n ORAB #3",
      {0x8C, 0x12, 0x34, 0xAC, 0xA4, 0x86, 0x01, 0xD6, 0x10, 0xB7, 0x12, 0x34, 0xE7, 0x84, 0x8A, 0x02, 0xCA, 0x03}},
     {" INX comment after an inherent alias", {0x30, 0x01}},
-    {" ABA", {}, "t.asm:2: unknown mnemonic 'ABA'"}, // two 6809 instructions: left to the author
+    // Those that are two, as the data sheet gives them.
+    {" ABA\n CBA\n SBA\n TAB\n TBA",
+     {0x34, 0x04, 0xAB, 0xE0, 0x34, 0x04, 0xA1, 0xE0, 0x34, 0x04, 0xA0, 0xE0, 0x1F, 0x89, 0x4D, 0x1F, 0x98, 0x4D}},
+    {" INY\n DEY", {0x31, 0x21, 0x31, 0x3F}},
     // Listing and title directives.
     {"        NAM   demo program\n        TTL   Title, with commas\n        STTL  part\n"
      "        OPT   L,NOC\n        PAGE\n        SPC   2\n        LIST\n        NOLIST\n        NOP",
@@ -91,7 +99,9 @@ const Form forms[] = {
     {" FDB 1!<4,$80!>3,$F0!.$3C,$F0!+$0F,$FF!X$0F", {0x00, 0x10, 0x00, 0x10, 0x00, 0x30, 0x00, 0xFF, 0x00, 0xF0}},
     {" FCB 1+2!<3,1!+6!.3", {0x18, 0x03}},
     // Left to right, by option or directive: every operator at one level.
-    {" FCB 1+2*3,2*3+1,10-2-3", {0x07, 0x07, 0x05}},
+    {" FCB 1+2*3,2*3+1,10-2-3", {0x07, 0x07, 0x05},
+     "t.asm:2: warning: two readings: '1+2*3' is 7 with precedence, 9 left to right; taken with precedence "
+     "(--left-to-right or a --dialect decides)"},
     {" FCB 1+2*3,2*3+1,10-2-3,-2*3", {0x09, 0x07, 0x05, 0xFA}, "", left_to_right()},
     {" OPT LTR\n FCB 1+2*3\n OPT NOLTR\n FCB 1+2*3", {0x09, 0x07}},
     {" OPT BLANKS\n FCB 1 + 2\n OPT NOBLANKS\n FCB 1 + 2", {0x03, 0x01}},
@@ -120,7 +130,7 @@ const Form forms[] = {
     {" WARNING check the vectors\n NOP", {0x12}, "t.asm:2: warning: check the vectors"},
     // Macros.
     {"twice MACRO\n FCB \\1,\\1\n ENDM\n twice 7\n twice 'A", {0x07, 0x07, 0x41, 0x41}},
-    {"put MACRO value,where\n LDA #\\value\n STA \\where\n ENDM\n put 1,$1234", {0x86, 0x01, 0xB7, 0x12, 0x34}},
+    {"store MACRO value,where\n LDA #\\value\n STA \\where\n ENDM\n store 1,$1234", {0x86, 0x01, 0xB7, 0x12, 0x34}},
     {"count MACRO\n FCB \\0\n ENDM\n count\n count 1,2,3", {0x00, 0x03}},
     {"wait MACRO\n@l DECA\n BNE @l\n ENDM\n wait\n wait", {0x4A, 0x26, 0xFD, 0x4A, 0x26, 0xFD}},
     {"here MACRO\nl\\@ BRA l\\@\n ENDM\n here\n here", {0x20, 0xFE, 0x20, 0xFE}},

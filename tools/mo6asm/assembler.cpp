@@ -124,13 +124,15 @@ bool joins(char c)
 }
 
 // Steps over the string or character constant that starts at text[i], if
-// any, leaving i on its last character: "..." up to the closing quote, 'c
-// and 'c' (c may be a blank).
-bool skip_quoted(std::string_view text, std::size_t& i)
+// any, leaving i on its last character: "..." up to the closing quote (past
+// \" with `escapes`), 'c and 'c' (c may be a blank).
+bool skip_quoted(std::string_view text, std::size_t& i, bool escapes = false)
 {
     if (text[i] == '"') {
-        const auto close = text.find('"', i + 1);
-        i = close == std::string_view::npos ? text.size() - 1 : close;
+        std::size_t close = i + 1;
+        while (close < text.size() && text[close] != '"')
+            close += escapes && text[close] == '\\' ? 2 : 1;
+        i = close >= text.size() ? text.size() - 1 : close;
         return true;
     }
     if (text[i] == '\'') {
@@ -143,13 +145,27 @@ bool skip_quoted(std::string_view text, std::size_t& i)
     return false;
 }
 
+bool comparison_char(char c)
+{
+    return c == '=' || c == '<' || c == '>' || c == '!';
+}
+
+// How the operand field ends.
+struct FieldRules {
+    bool blanks = false;      // blanks next to operators and commas, or inside parentheses, belong to it
+    bool comparisons = false; // a condition: blanks around = <> < > <= >= != belong to it
+    bool escapes = false;     // \" does not close a string
+};
+
 // The operand field of `rest` (the text after the operation). In the
 // Motorola way it ends at the first blank outside a string or character
-// constant, or at a ';': whatever follows is comment. A blank right after a
-// leading '#' still belongs to it ("# 48"). With `blanks`, a blank next to
-// an operator or comma, or inside parentheses, is kept instead.
-std::string_view operand_field(std::string_view rest, bool blanks)
+// constant, or at a ';': whatever follows is comment. Blanks right after a
+// leading '#' ("# 48") or a comma ("1, 2") still belong to it. With
+// `blanks`, a blank next to an operator or comma, or inside parentheses, is
+// kept instead.
+std::string_view operand_field(std::string_view rest, FieldRules rules)
 {
+    const bool blanks = rules.blanks;
     int depth = 0;
     std::size_t end = 0;
     std::size_t i = 0;
@@ -161,19 +177,21 @@ std::string_view operand_field(std::string_view rest, bool blanks)
     }
     for (; i < rest.size(); ++i) {
         const char c = rest[i];
-        if (skip_quoted(rest, i)) {
+        if (skip_quoted(rest, i, rules.escapes)) {
         } else if (c == ';') {
             break;
         } else if (is_space(c)) {
-            if (!blanks)
-                break;
-            if (depth > 0)
-                continue;
             std::size_t next = i;
             while (next < rest.size() && is_space(rest[next]))
                 ++next;
             const char before = end ? rest[end - 1] : ',';
-            if (next == rest.size() || !(joins(before) || joins(rest[next])))
+            const char after = next < rest.size() ? rest[next] : '\0';
+            const bool continues =
+                next < rest.size() && after != ';' &&
+                ((end && before == ',') ||
+                 (rules.comparisons && (comparison_char(before) || comparison_char(after))) ||
+                 (blanks && (depth > 0 || joins(before) || joins(after))));
+            if (!continues)
                 break;
             i = next - 1;
             continue;
@@ -192,15 +210,69 @@ bool listed_in(std::string_view op, std::span<const std::string_view> names)
     return std::find(names.begin(), names.end(), op) != names.end();
 }
 
+// C's escapes: \n \r \t \0 \a \b \f \v \e \\ \" \', \xHH and octal
+// \ooo; any other character after a backslash stands for itself.
+std::string unescape(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        auto digits = [&](int base, int most) {
+            int n = 0, taken = 0;
+            while (taken < most && i + 1 < text.size()) {
+                const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+                const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
+                if (v >= base)
+                    break;
+                n = n * base + v;
+                ++taken;
+                ++i;
+            }
+            return static_cast<char>(n);
+        };
+        switch (c) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        case 'e': out += '\x1B'; break;
+        case 'x': out += digits(16, 2); break;
+        default:
+            if (c >= '0' && c <= '7') {
+                --i;
+                out += digits(8, 3);
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 // Directives whose operand is free text, for the listing only.
 constexpr std::string_view listing_directives[] = {"NAM", "NAME", "TTL", "STTL", "PAGE", "PAG", "SPC",
                                                    "LIST", "NOLIST", "NOL", "LLEN", "EJECT"};
 // IF and its kin, and the lines that close or turn their branches.
-constexpr std::string_view condition_directives[] = {"IF", "IFNE", "IFEQ", "IFGT", "IFGE", "IFLT", "IFLE",
-                                                     "IFDEF", "IFNDEF", "ELSE", "ENDIF", "ENDC"};
-constexpr std::string_view other_directives[] = {"ORG", "EQU", "SET", "SETDP", "FCB", "FDB", "FCC", "RMB",
-                                                 "FILL", "INCLUDE", "END", "OPT", "MACRO", "ENDM", "ERR",
-                                                 "WARNING"};
+constexpr std::string_view condition_directives[] = {"IF",    "IFNE",   "IFEQ", "IFGT", "IFGE",  "IFLT",
+                                                     "IFLE",  "IFDEF",  "IFD",  "IFNDEF", "IFND", "ELSE",
+                                                     "ELSIF", "ENDIF",  "ENDC"};
+constexpr std::string_view other_directives[] = {
+    "ORG",   "EQU",     "SET",   "SETDP",   "FCB",   "FDB",    "FCC",   "FCS",   "FCN",     "RMB",
+    "FILL",  "INCLUDE", "LIB",   "USE",     "END",   "OPT",    "MACRO", "ENDM",  "ERR",     "WARNING",
+    "PRAGMA", "PUT",    "PHASE", "DEPHASE", ".BYTE", ".WORD",  ".DB",   ".DW",   ".ASCII", ".ASCIZ"};
 
 bool is_condition_line(const std::string& op)
 {
@@ -220,7 +292,14 @@ struct Fields {
     std::string_view rest;
 };
 
-Fields fields(std::string_view s)
+// How names are spelled: lwasm's '@' '?' '$' inside names, numeric labels.
+struct NameRules {
+    bool extended = false;
+    bool numeric = false;
+    bool anonymous = false;
+};
+
+Fields fields(std::string_view s, NameRules names = {})
 {
     Fields f;
     if (s.empty() || s[0] == '*' || s[0] == ';')
@@ -229,7 +308,7 @@ Fields fields(std::string_view s)
     auto at = [&](char c) { return i < s.size() && s[i] == c; };
     auto word = [&] {
         const std::size_t start = i;
-        while (i < s.size() && symbol_char(s[i]))
+        while (i < s.size() && name_char(s[i], names.extended))
             ++i;
         return std::string(s.substr(start, i - start));
     };
@@ -241,11 +320,17 @@ Fields fields(std::string_view s)
         else if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
             while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
                 ++i;
+            if (names.numeric && (i == s.size() || is_space(s[i]) || at(':')))
+                return std::string(s.substr(start, i - start));
             if (!at('$')) {
                 i = start;
                 return {};
             }
             return std::string(s.substr(start, ++i - start));
+        }
+        if (names.anonymous && at('!') && (i + 1 == s.size() || is_space(s[i + 1]))) {
+            ++i;
+            return "0";
         }
         if (i >= s.size() || !symbol_start(s[i])) {
             i = start;
@@ -313,14 +398,15 @@ struct Condition {
 };
 
 constexpr int max_macro_depth = 16;
+constexpr std::size_t max_macro_arguments = 16; // \1..\9, then {10}..{16}
 
 // Fields of a line that may not be assembled (a macro body, a skipped
 // branch): only its operation matters, and a line that does not parse has
 // none.
-Fields loose_fields(std::string_view text)
+Fields loose_fields(std::string_view text, NameRules names)
 {
     try {
-        return fields(text);
+        return fields(text, names);
     } catch (const AsmError&) {
         return {};
     }
@@ -352,48 +438,102 @@ struct Driver {
         return v.number;
     }
 
+    NameRules names() const
+    {
+        return {pass.rules.lwasm_locals, pass.rules.numeric_labels, pass.rules.anonymous};
+    }
+    FieldRules field_rules(bool comparisons = false) const
+    {
+        return {pass.rules.operand_blanks, comparisons, pass.rules.c_escapes};
+    }
+    std::string_view operand_of(std::string_view rest, bool comparisons = false) const
+    {
+        return operand_field(rest, field_rules(comparisons));
+    }
+
     // Defines a label or an EQU name; `opens_scope` for an ordinary label on
-    // a line of code or data, which starts a new scope of local labels.
+    // a line of code or data, which starts a new scope of local labels. A
+    // name given the same value again is no fault.
     void define(const std::string& name, std::int64_t value, bool opens_scope = false)
     {
-        if (!pass.symbols.emplace(symbol_key(pass, name), value).second)
+        if (pass.rules.numeric_labels && all_digits(name)) {
+            // The k-th label of a number in this pass: 1B and 1F find it by k.
+            const int k = pass.numeric_seen[name]++;
+            pass.symbols[name + "#" + std::to_string(k)] = value;
+            return;
+        }
+        const auto [at, added] = pass.symbols.emplace(symbol_key(pass, name), value);
+        if (!added && at->second != value)
             throw AsmError{"symbol '" + name + "' defined twice"};
-        if (opens_scope && !is_local_label(name))
+        if (opens_scope && !is_local_label(name, pass.rules.lwasm_locals, pass.rules.dollar_local))
             pass.scope = name;
+    }
+
+    // The bytes of a string's text, with C escapes when the dialect reads
+    // them; without a dialect, a backslash that an escape would change is
+    // warned of.
+    void string_bytes(std::string_view text)
+    {
+        const bool has_escape = text.find('\\') != std::string_view::npos;
+        if (pass.rules.c_escapes && has_escape) {
+            for (char c : unescape(text))
+                emit(pass, static_cast<std::uint8_t>(c));
+            return;
+        }
+        if (has_escape && pass.warn_escapes && unescape(text) != text)
+            warn(pass, "two readings: \"" + std::string(text) +
+                           "\" is taken as written; with C escapes (PRAGMA cescapes, --dialect asm6809) "
+                           "its bytes differ");
+        for (char c : text)
+            emit(pass, static_cast<std::uint8_t>(c));
     }
 
     void data_bytes(std::string_view operand)
     {
         if (operand.empty())
             throw AsmError{"missing operand"};
-        for (std::string_view item : split_operands(operand)) {
-            if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
-                for (char c : item.substr(1, item.size() - 2))
-                    emit(pass, static_cast<std::uint8_t>(c));
-                continue;
+        for (std::string_view item : split_operands(operand, pass.rules.c_escapes)) {
+            if (item.size() >= 2 && item.front() == '"') {
+                std::size_t close = 0;
+                skip_quoted(item, close, pass.rules.c_escapes);
+                if (close == item.size() - 1 && item.back() == '"') {
+                    string_bytes(item.substr(1, item.size() - 2));
+                    continue;
+                }
             }
-            const Value v = evaluate(item, expression_context(pass));
-            if (check_known(pass, v) && (v.number < -128 || v.number > 255))
-                throw AsmError{"value " + hex(v.number) + " too large for 8 bits"};
-            emit(pass, static_cast<std::uint8_t>(v.number));
+            emit(pass, byte_of(pass, evaluate(item, expression_context(pass)), "8 bits"));
         }
     }
 
-    // FCC /text/ with any delimiter, optionally followed by ",more,bytes".
-    void fcc(std::string_view rest)
+    // FCC /text/ with any delimiter, optionally followed by ",more,bytes";
+    // FCS sets bit 7 of the last byte, FCN adds a zero byte.
+    void fcc(const std::string& op, std::string_view rest)
     {
         rest = trim(rest);
         if (rest.empty())
             throw AsmError{"missing string"};
+        const std::size_t first = pass.emitted;
         const char delimiter = rest[0];
-        const auto close = rest.find(delimiter, 1);
-        if (close == std::string_view::npos)
+        std::size_t close = 1;
+        while (close < rest.size() && rest[close] != delimiter)
+            close += pass.rules.c_escapes && rest[close] == '\\' ? 2 : 1;
+        if (close >= rest.size())
             throw AsmError{"missing closing " + std::string(1, delimiter)};
-        for (char c : rest.substr(1, close - 1))
-            emit(pass, static_cast<std::uint8_t>(c));
+        string_bytes(rest.substr(1, close - 1));
         std::string_view more = rest.substr(close + 1);
         if (!more.empty() && more[0] == ',')
-            data_bytes(operand_field(more.substr(1), pass.operand_blanks));
+            data_bytes(operand_of(more.substr(1)));
+        else if (!more.empty() && !is_space(more[0]) && more[0] != ';')
+            throw AsmError{"text after the closing " + std::string(1, delimiter) + ": '" +
+                           std::string(operand_of(more)) + "'"};
+        if (op == "FCS" && pass.emitted > first) {
+            const std::uint32_t last = (pass.pc - 1 + static_cast<std::uint32_t>(pass.put_offset)) & 0xFFFF;
+            pass.out.bytes[last] |= 0x80;
+            if (pass.listed && !pass.listed->bytes.empty())
+                pass.listed->bytes.back() |= 0x80;
+        }
+        if (op == "FCN" || op == ".ASCIZ")
+            emit(pass, 0);
     }
 
     // INCLUDE "name", <name> or name: a quoted name may hold blanks, a bare
@@ -438,7 +578,9 @@ struct Driver {
             const int line = pass.line;
             including.push_back(identity);
             ++include_depth;
+            new_block();
             run(path, *lines);
+            new_block();
             --include_depth;
             including.pop_back();
             pass.file = file;
@@ -448,9 +590,53 @@ struct Driver {
         throw AsmError{"cannot open include file '" + name + "': " + reason};
     }
 
+    // lwasm: each file and each stretch between blank lines is a block of
+    // its own for local labels.
+    void new_block()
+    {
+        if (pass.rules.lwasm_locals)
+            pass.scope = "#" + std::to_string(++pass.blocks);
+    }
+
+    void set_dialect(Dialect dialect)
+    {
+        pass.rules = dialect_rules(dialect);
+        pass.warn_blanks = pass.warn_order = pass.warn_escapes = false;
+    }
+
+    // lwasm's pragmas; false for one mo6asm does not know.
+    bool pragma(std::string_view name)
+    {
+        std::string p = upper(name);
+        const bool off = p.starts_with("NO") && p != "NOLIST" && p != "NOLISTCODE";
+        if (off)
+            p.erase(0, 2);
+        if (p == "CESCAPES") {
+            pass.rules.c_escapes = !off;
+            pass.warn_escapes = false;
+        } else if (p == "INDEX0TONONE") {
+            pass.rules.zero_offset = off ? ZeroOffset::kept : ZeroOffset::literal;
+        } else if (p == "PCASPCR") {
+            pass.rules.pc_relative = !off;
+        } else if (p == "CONDUNDEFZERO") {
+            pass.rules.undefined_false = !off;
+        } else if (p == "DOLLARLOCAL" || p == "DOLLARNOTLOCAL") {
+            pass.rules.dollar_local = off == (p == "DOLLARNOTLOCAL");
+        } else if (p == "NEWSOURCE") {
+            pass.rules.operand_blanks = !off;
+            pass.warn_blanks = false;
+        } else if (p == "6809" || p == "6800COMPAT" || p == "LIST" || p == "NOLIST" || p == "NOLISTCODE" ||
+                   p == "FORWARDREFMAX" || p == "OPERANDSIZEWARNING" || p == "EXPORT" || p == "SYMBOLCASE") {
+            // Listings and object files: nothing that changes the bytes here.
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     void directive(const std::string& op, const std::string& label, std::string_view rest)
     {
-        const std::string_view operand = operand_field(rest, pass.operand_blanks);
+        const std::string_view operand = operand_of(rest);
         ListingLine& listed = *pass.listed;
         if (op == "EQU" || op == "SET") {
             if (label.empty())
@@ -467,31 +653,48 @@ struct Driver {
         }
         if (!label.empty() && op != "ORG")
             define(label, pass.pc, true);
-        listed.show_address = op == "FCB" || op == "FDB" || op == "FCC" || op == "RMB" || op == "FILL";
+        listed.show_address = op == "FCB" || op == "FDB" || op == "FCC" || op == "FCS" || op == "FCN" ||
+                              op == "RMB" || op == "FILL" || op.starts_with(".");
         if (op == "ORG") {
             pass.pc = static_cast<std::uint32_t>(known_value(operand, 0, 0xFFFF, "ORG"));
+            pass.put_offset = 0;
             listed.address = pass.pc;
             listed.show_address = true;
             if (!label.empty())
                 define(label, pass.pc, true);
+        } else if (op == "PUT") {
+            // The code that follows is placed at the address given and still
+            // assembled for the address it runs at.
+            const auto at = known_value(operand, 0, 0xFFFF, "PUT");
+            pass.put_offset = static_cast<int>(at) - static_cast<int>(pass.pc);
+        } else if (op == "PHASE") {
+            // The converse: stored where it is, assembled to run at the address given.
+            const auto at = known_value(operand, 0, 0xFFFF, "PHASE");
+            pass.put_offset += static_cast<int>(pass.pc) - static_cast<int>(at);
+            pass.pc = static_cast<std::uint32_t>(at);
+            listed.address = pass.pc;
+        } else if (op == "DEPHASE") {
+            pass.pc = static_cast<std::uint32_t>(static_cast<int>(pass.pc) + pass.put_offset) & 0x1FFFF;
+            pass.put_offset = 0;
+            listed.address = pass.pc;
         } else if (op == "SETDP") {
             pass.dp = operand.empty() ? -1 : static_cast<int>(known_value(operand, -1, 255, "SETDP"));
             if (pass.dp >= 0)
                 listed.value = pass.dp;
-        } else if (op == "FCB") {
+        } else if (op == "FCB" || op == ".BYTE" || op == ".DB") {
             data_bytes(operand);
-        } else if (op == "FDB") {
+        } else if (op == "FDB" || op == ".WORD" || op == ".DW") {
             if (operand.empty())
                 throw AsmError{"missing operand"};
-            for (std::string_view item : split_operands(operand)) {
+            for (std::string_view item : split_operands(operand, pass.rules.c_escapes)) {
                 const Value v = evaluate(item, expression_context(pass));
                 if (check_known(pass, v) && !fits_word(v.number))
                     throw AsmError{"value " + hex(v.number) + " too large for 16 bits"};
                 emit(pass, static_cast<std::uint8_t>(v.number >> 8));
                 emit(pass, static_cast<std::uint8_t>(v.number));
             }
-        } else if (op == "FCC") {
-            fcc(rest);
+        } else if (op == "FCC" || op == "FCS" || op == "FCN" || op == ".ASCII" || op == ".ASCIZ") {
+            fcc(op, rest);
         } else if (op == "RMB") {
             const std::int64_t n = known_value(operand, 0, 0x10000 - pass.pc, "RMB");
             pass.pc += static_cast<std::uint32_t>(n);
@@ -499,9 +702,7 @@ struct Driver {
             const auto parts = split_operands(operand);
             if (parts.size() != 2)
                 throw AsmError{"FILL takes a value and a count"};
-            const Value v = evaluate(parts[0], expression_context(pass));
-            if (check_known(pass, v) && (v.number < -128 || v.number > 255))
-                throw AsmError{"value " + hex(v.number) + " too large for 8 bits"};
+            const std::uint8_t fill = byte_of(pass, evaluate(parts[0], expression_context(pass)), "8 bits");
             const std::int64_t n = known_value(parts[1], 0, 0x10000 - pass.pc, "FILL count");
             // Past 64 KB of bytes in one pass some overlap and the error is
             // reported: no need to go through them all again.
@@ -511,8 +712,8 @@ struct Driver {
                 return;
             }
             for (std::int64_t k = 0; k < n; ++k)
-                emit(pass, static_cast<std::uint8_t>(v.number));
-        } else if (op == "INCLUDE") {
+                emit(pass, fill);
+        } else if (op == "INCLUDE" || op == "LIB" || op == "USE") {
             include(rest);
         } else if (op == "END") {
             if (!operand.empty())
@@ -522,11 +723,25 @@ struct Driver {
             // Listing options of other assemblers are accepted and ignored.
             for (std::string_view word : split_operands(operand)) {
                 const std::string w = upper(word);
-                if (w == "LTR" || w == "NOLTR")
-                    pass.left_to_right = w == "LTR";
-                else if (w == "BLANKS" || w == "NOBLANKS")
-                    pass.operand_blanks = w == "BLANKS";
+                if (w == "LTR" || w == "NOLTR") {
+                    pass.rules.left_to_right = w == "LTR";
+                    pass.warn_order = false;
+                } else if (w == "BLANKS" || w == "NOBLANKS") {
+                    pass.rules.operand_blanks = w == "BLANKS";
+                    pass.warn_blanks = false;
+                } else if (w.starts_with("DIALECT=")) {
+                    const auto dialect = dialect_named(w.substr(8));
+                    if (!dialect)
+                        throw AsmError{"unknown dialect '" + std::string(word.substr(8)) + "'"};
+                    set_dialect(*dialect);
+                }
             }
+        } else if (op == "PRAGMA") {
+            if (operand.empty())
+                throw AsmError{"PRAGMA needs a name"};
+            for (std::string_view word : split_operands(operand))
+                if (!pragma(word))
+                    warn(pass, "unknown pragma '" + std::string(word) + "' ignored");
         } else if (op == "ERR" || op == "WARNING") {
             std::string_view text = trim(rest);
             if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
@@ -548,21 +763,36 @@ struct Driver {
     }
 
     // IF and its kin, ELSE, ENDIF/ENDC, on a line that is assembled.
+    bool holds(std::string_view operand)
+    {
+        const Value v = evaluate(operand, expression_context(pass));
+        if (!v.known && pass.rules.undefined_false)
+            return false;
+        return check_known(pass, v) && v.number != 0;
+    }
+
     void condition(const std::string& op, std::string_view operand)
     {
-        if (op == "ELSE" || op == "ENDIF" || op == "ENDC") {
+        if (op == "ELSE" || op == "ELSIF" || op == "ENDIF" || op == "ENDC") {
             if (conditions.size() <= conditions_base)
                 throw AsmError{op + " without IF"};
-            if (op != "ELSE") {
+            if (op == "ENDIF" || op == "ENDC") {
                 conditions.pop_back();
                 return;
             }
             Condition& c = conditions.back();
             if (c.in_else)
-                throw AsmError{"second ELSE for one IF"};
-            c.in_else = true;
-            c.active = !c.decided;
-            c.decided = true;
+                throw AsmError{op == "ELSE" ? "second ELSE for one IF" : "ELSIF after ELSE"};
+            if (op == "ELSE") {
+                c.in_else = true;
+                c.active = !c.decided;
+                c.decided = true;
+                return;
+            }
+            // An ELSIF is weighed only while no branch before it held, and the IF itself is assembled.
+            const bool outer = conditions.size() - 1 <= conditions_base || conditions[conditions.size() - 2].active;
+            c.active = outer && !c.decided && holds(operand);
+            c.decided = c.decided || c.active;
             return;
         }
         if (!assembling()) {
@@ -570,15 +800,16 @@ struct Driver {
             return;
         }
         bool holds = false;
-        if (op == "IFDEF" || op == "IFNDEF") {
-            const std::string name(trim(operand));
+        if (op == "IFDEF" || op == "IFNDEF" || op == "IFD" || op == "IFND") {
+            // a09's IFD takes a skip count after the name: only the name matters.
+            const std::string name(trim(split_operands(operand)[0]));
             if (name.empty())
                 throw AsmError{op + " needs a symbol"};
             const bool defined = pass.symbols.contains(symbol_key(pass, name)) || macros.contains(upper(name));
-            holds = defined == (op == "IFDEF");
+            holds = defined == (op == "IFDEF" || op == "IFD");
         } else {
             const Value v = evaluate(operand, expression_context(pass));
-            const std::int64_t n = check_known(pass, v) ? v.number : 0;
+            const std::int64_t n = v.known ? v.number : pass.rules.undefined_false ? 0 : check_known(pass, v) ? v.number : 0;
             holds = op == "IF" || op == "IFNE" ? n != 0
                   : op == "IFEQ"               ? n == 0
                   : op == "IFGT"               ? n > 0
@@ -593,15 +824,15 @@ struct Driver {
     // conditions is followed.
     void skipped(std::string_view text)
     {
-        const Fields f = loose_fields(text);
+        const Fields f = loose_fields(text, names());
         if (is_condition_line(f.op))
-            condition(f.op, {});
+            condition(f.op, f.op == "ELSIF" ? operand_of(f.rest, true) : std::string_view());
     }
 
     // A line of a macro being defined.
     void record(std::string_view text)
     {
-        const Fields f = loose_fields(text);
+        const Fields f = loose_fields(text, names());
         if (f.op == "MACRO") {
             ++record_depth;
         } else if (f.op == "ENDM" && record_depth-- == 0) {
@@ -627,6 +858,11 @@ struct Driver {
         m.line = pass.line;
         if (!trim(operand).empty())
             for (std::string_view param : split_operands(operand)) {
+                // A header may list its parameters by number (\1,\2): they take no name.
+                if (param.size() >= 2 && param[0] == '\\' && all_digits(param.substr(1))) {
+                    m.params.emplace_back();
+                    continue;
+                }
                 if (param.empty() || !symbol_start(param[0]) ||
                     std::find_if_not(param.begin(), param.end(), symbol_char) != param.end())
                     throw AsmError{"bad macro parameter '" + std::string(param) + "'"};
@@ -636,28 +872,61 @@ struct Driver {
         record_depth = 0;
     }
 
-    // One body line with \1..\9 (the arguments), \name (a named parameter),
-    // \0 (the number of arguments) and \@ (a number unique to the call)
-    // replaced.
-    static std::string substitute(std::string_view line, const Macro& m,
-                                  const std::vector<std::string_view>& args, int call)
+    // One body line with \1..\9 and {n} or \{n} (the arguments), \name (a
+    // named parameter), \0 (the number of arguments), \* (all of them, as
+    // written) and \@ (a number unique to the call) replaced. The line may
+    // grow to `room` bytes: arguments repeated in long lines could grow
+    // without end, so the size is checked as it grows.
+    static std::string substitute(std::string_view line, const Macro& m, const std::vector<std::string_view>& args,
+                                  std::string_view all, int call, std::size_t room)
     {
         std::string out;
+        auto put = [&](std::string_view piece) {
+            if (out.size() + piece.size() > room)
+                throw AsmError{"macro expansions pass " + std::to_string(max_macro_text >> 20) + " MiB of text"};
+            out += piece;
+        };
+        auto argument = [&](std::size_t k) { put(k < args.size() ? args[k] : std::string_view()); };
+        // {n} at line[i]: the argument's number and the index of '}', if it is one.
+        auto braced = [&](std::size_t i, std::size_t& number, std::size_t& close) {
+            if (i >= line.size() || line[i] != '{')
+                return false;
+            close = line.find('}', i + 1);
+            if (close == std::string_view::npos || close - i > 3 || !all_digits(line.substr(i + 1, close - i - 1)))
+                return false;
+            number = static_cast<std::size_t>(std::stoi(std::string(line.substr(i + 1, close - i - 1))));
+            return number > 0;
+        };
+        std::size_t start = 0; // of the text not yet copied
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
-            const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-            if (c != '\\' || next == '\0') {
-                out += c;
-            } else if (next >= '1' && next <= '9') {
-                const std::size_t k = static_cast<std::size_t>(next - '1');
-                if (k < args.size())
-                    out += args[k];
+            std::size_t number = 0, close = 0;
+            if (c == '{' && braced(i, number, close)) {
+                put(line.substr(start, i - start));
+                argument(number - 1);
+                i = close;
+                start = i + 1;
+                continue;
+            }
+            if (c != '\\' || i + 1 == line.size())
+                continue;
+            const char next = line[i + 1];
+            put(line.substr(start, i - start));
+            start = i;
+            if (next >= '1' && next <= '9') {
+                argument(static_cast<std::size_t>(next - '1'));
                 ++i;
+            } else if (next == '{' && braced(i + 1, number, close)) {
+                argument(number - 1);
+                i = close;
             } else if (next == '0') {
-                out += std::to_string(args.size());
+                put(std::to_string(args.size()));
+                ++i;
+            } else if (next == '*') {
+                put(all);
                 ++i;
             } else if (next == '@') {
-                out += "_" + std::to_string(call);
+                put("_" + std::to_string(call));
                 ++i;
             } else if (symbol_start(next)) {
                 std::size_t end = i + 1;
@@ -665,18 +934,16 @@ struct Driver {
                     ++end;
                 const std::string_view name = line.substr(i + 1, end - i - 1);
                 const auto found = std::find(m.params.begin(), m.params.end(), name);
-                if (found == m.params.end()) {
-                    out += c;
-                    continue;
-                }
-                const std::size_t k = static_cast<std::size_t>(found - m.params.begin());
-                if (k < args.size())
-                    out += args[k];
+                if (found == m.params.end())
+                    continue; // the backslash stays, copied with what follows
+                argument(static_cast<std::size_t>(found - m.params.begin()));
                 i = end - 1;
             } else {
-                out += c;
+                continue;
             }
+            start = i + 1;
         }
+        put(line.substr(start));
         return out;
     }
 
@@ -688,22 +955,20 @@ struct Driver {
             throw AsmError{"macro '" + name + "' calls itself"};
         if (expanding.size() >= max_macro_depth)
             throw AsmError{"macros nested too deeply"};
-        const std::string_view operand = operand_field(rest, pass.operand_blanks);
+        const std::string_view operand = operand_of(rest);
         std::vector<std::string_view> args;
         if (!operand.empty())
-            args = split_operands(operand);
-        if (args.size() > std::max<std::size_t>(9, m.params.size()))
+            args = split_operands(operand, pass.rules.c_escapes);
+        if (args.size() > std::max<std::size_t>(max_macro_arguments, m.params.size()))
             throw AsmError{"too many arguments for macro '" + name + "'"};
         const int call = ++expansions;
         std::vector<std::string> body;
         body.reserve(m.lines.size());
         for (const std::string& line : m.lines) {
-            body.push_back(substitute(line, m, args, call));
-            // Arguments repeated in long lines could grow without end.
-            const std::size_t size = body.back().size() + 1;
-            if (size > *text_left)
+            if (*text_left == 0)
                 throw AsmError{"macro expansions pass " + std::to_string(max_macro_text >> 20) + " MiB of text"};
-            *text_left -= size;
+            body.push_back(substitute(line, m, args, operand, call, *text_left - 1));
+            *text_left -= body.back().size() + 1;
         }
 
         // The body's local labels belong to this call alone.
@@ -727,35 +992,46 @@ struct Driver {
         const std::size_t index = pass.out.listing.size() - 1;
         pass.listed = &pass.out.listing[index];
         pass.overflow_reported = false;
+        pass.order_note.clear();
         try {
             if (recording)
                 record(text);
             else if (!assembling())
                 skipped(text);
+            else if (pass.rules.lwasm_locals && trim(text).empty())
+                new_block();
+            else if (pass.rules.lwasm_locals && upper(text.substr(0, 7)) == "*PRAGMA" &&
+                     (text.size() == 7 || is_space(text[7])))
+                // lwasm's *PRAGMA: a comment elsewhere; unknown names are no fault.
+                for (std::string_view word : split_operands(operand_of(trim(text.substr(7)))))
+                    pragma(word);
             else
                 statement(text);
         } catch (const AsmError& error) {
             report(pass, error.message);
         }
+        if (!pass.order_note.empty() && pass.warn_order)
+            warn(pass, "two readings: " + pass.order_note + "; taken with precedence (--left-to-right or a "
+                       "--dialect decides)");
         pass.listed = nullptr;
     }
 
     void statement(std::string_view s)
     {
-        const Fields f = fields(s);
+        const Fields f = fields(s, names());
         if (f.op.empty()) {
             if (!f.label.empty())
                 define(f.label, pass.pc, true);
             return;
         }
         if (f.op == "MACRO") {
-            define_macro(f.label, operand_field(f.rest, pass.operand_blanks));
+            define_macro(f.label, operand_of(f.rest));
             return;
         }
         if (is_condition_line(f.op)) {
             if (!f.label.empty())
                 define(f.label, pass.pc, true);
-            condition(f.op, operand_field(f.rest, pass.operand_blanks));
+            condition(f.op, operand_of(f.rest, true));
             return;
         }
         if (is_directive(f.op)) {
@@ -769,8 +1045,39 @@ struct Driver {
         if (!f.label.empty())
             define(f.label, pass.pc, true);
         pass.listed->show_address = true;
-        if (!assemble_instruction(pass, f.op, operand_field(f.rest, pass.operand_blanks)))
+        const std::string_view operand = operand_of(f.rest);
+        const std::size_t first = pass.listed->bytes.size();
+        if (!assemble_instruction(pass, f.op, operand))
             throw AsmError{"unknown mnemonic '" + f.op + "'"};
+        if (pass.warn_blanks)
+            other_reading(f.op, operand, f.rest, first);
+    }
+
+    // Without a dialect: the text after an operand that would continue it,
+    // where blanks may stand in operands, is warned of when that reading
+    // assembles too, to other bytes.
+    void other_reading(const std::string& op, std::string_view operand, std::string_view rest, std::size_t first)
+    {
+        FieldRules wide = field_rules();
+        wide.blanks = true;
+        const std::string_view longer = operand_field(rest, wide);
+        if (longer.size() <= operand.size())
+            return;
+        std::vector<std::uint8_t> bytes;
+        const std::uint32_t pc = pass.pc;
+        const std::size_t statement = pass.statement;
+        const std::vector<std::uint8_t> taken(pass.listed->bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                              pass.listed->bytes.end());
+        // Assembled again at the line's own address, as the first reading was.
+        pass.pc = pass.listed->address;
+        --pass.statement;
+        const bool assembles = try_instruction(pass, op, longer, bytes);
+        pass.pc = pc;
+        pass.statement = statement;
+        if (assembles && bytes != taken)
+            warn(pass, "two readings: operand '" + std::string(operand) + "' (assembled), or '" +
+                           std::string(longer) + "' where blanks may stand in operands (--operand-blanks or a "
+                           "--dialect decides)");
     }
 
     // Assembles `lines` of `file`, the first being line `first` there.
@@ -843,8 +1150,12 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
     for (int number = 1;; ++number) {
         pass = std::make_unique<Pass>();
         pass->options = &options;
-        pass->operand_blanks = options.operand_blanks;
-        pass->left_to_right = options.left_to_right;
+        pass->rules = options.dialect ? dialect_rules(*options.dialect) : DialectRules{};
+        pass->rules.operand_blanks = pass->rules.operand_blanks || options.operand_blanks;
+        pass->rules.left_to_right = pass->rules.left_to_right || options.left_to_right;
+        pass->warn_blanks = !options.dialect && !options.operand_blanks;
+        pass->warn_order = !options.dialect && !options.left_to_right;
+        pass->warn_escapes = !options.dialect;
         pass->previous = &previous;
         pass->lengths = &lengths;
         pass->symbols = options.defines;
@@ -886,14 +1197,14 @@ std::string_view trim(std::string_view text)
     return text.substr(0, end);
 }
 
-std::vector<std::string_view> split_operands(std::string_view operand)
+std::vector<std::string_view> split_operands(std::string_view operand, bool escapes)
 {
     std::vector<std::string_view> parts;
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < operand.size(); ++i) {
         const char c = operand[i];
-        if (skip_quoted(operand, i)) {
+        if (skip_quoted(operand, i, escapes)) {
         } else if (c == '(' || c == '[') {
             ++depth;
         } else if (c == ')' || c == ']') {
@@ -909,20 +1220,33 @@ std::vector<std::string_view> split_operands(std::string_view operand)
 
 ExpressionContext expression_context(Pass& pass)
 {
-    return {[&pass](std::string_view name) -> Value {
-                const std::string key = symbol_key(pass, name);
-                if (auto found = pass.symbols.find(key); found != pass.symbols.end())
-                    return number_value(found->second);
-                if (auto found = pass.previous->find(key); found != pass.previous->end())
-                    return number_value(found->second);
-                return {0, false, std::string(name)};
-            },
-            pass.listed ? pass.listed->address : pass.pc, pass.left_to_right};
+    ExpressionContext context{[&pass](std::string_view name) -> Value {
+                                  const std::string key = symbol_key(pass, name);
+                                  if (auto found = pass.symbols.find(key); found != pass.symbols.end())
+                                      return number_value(found->second);
+                                  if (auto found = pass.previous->find(key); found != pass.previous->end())
+                                      return number_value(found->second);
+                                  return {0, false, std::string(name)};
+                              },
+                              pass.listed ? pass.listed->address : pass.pc, pass.rules.left_to_right};
+    context.extended_names = pass.rules.lwasm_locals;
+    context.numeric_labels = pass.rules.numeric_labels;
+    context.anonymous = pass.rules.anonymous;
+    context.order_note = pass.warn_order ? &pass.order_note : nullptr;
+    return context;
 }
 
 std::string symbol_key(const Pass& pass, std::string_view name)
 {
-    if (!is_local_label(name))
+    if (pass.rules.numeric_labels && name.size() >= 2 && (name.back() == 'B' || name.back() == 'F') &&
+        all_digits(name.substr(0, name.size() - 1))) {
+        // 1B: the last label 1 so far in this pass; 1F: the one after it.
+        const std::string number(name.substr(0, name.size() - 1));
+        const auto seen = pass.numeric_seen.find(number);
+        const int count = seen == pass.numeric_seen.end() ? 0 : seen->second;
+        return number + "#" + std::to_string(name.back() == 'B' ? count - 1 : count);
+    }
+    if (!is_local_label(name, pass.rules.lwasm_locals, pass.rules.dollar_local))
         return std::string(name);
     std::string key = pass.scope;
     key += ':';
@@ -956,22 +1280,36 @@ bool check_known(Pass& pass, const Value& value)
     return value.known;
 }
 
+std::uint8_t byte_of(Pass& pass, const Value& value, const char* what)
+{
+    if (!check_known(pass, value) || (value.number >= -128 && value.number <= 255))
+        return static_cast<std::uint8_t>(value.number);
+    if (!pass.rules.truncate_bytes)
+        throw AsmError{"value " + hex(value.number) + " too large for " + what};
+    warn(pass, "value " + hex(value.number) + " too large for " + what + ": assembled as its low byte " +
+                   hex(value.number & 0xFF));
+    return static_cast<std::uint8_t>(value.number);
+}
+
 void emit(Pass& pass, std::uint8_t byte)
 {
-    if (pass.pc > 0xFFFF) {
+    // Bytes go where PUT places them; the address they run at goes on.
+    const std::int64_t at = static_cast<std::int64_t>(pass.pc) + pass.put_offset;
+    if (pass.pc > 0xFFFF || at < 0 || at > 0xFFFF) {
         if (!pass.overflow_reported)
             report(pass, "code runs past $FFFF");
         pass.overflow_reported = true;
         return;
     }
-    if (pass.out.used[pass.pc]) {
+    const auto where = static_cast<std::size_t>(at);
+    if (pass.out.used[where]) {
         if (!pass.overflow_reported)
-            report(pass, "overlaps bytes already assembled at " + hex(pass.pc));
+            report(pass, "overlaps bytes already assembled at " + hex(at));
         pass.overflow_reported = true;
     }
     ++pass.emitted;
-    pass.out.used[pass.pc] = true;
-    pass.out.bytes[pass.pc] = byte;
+    pass.out.used[where] = true;
+    pass.out.bytes[where] = byte;
     if (pass.listed)
         pass.listed->bytes.push_back(byte);
     ++pass.pc;

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr std::size_t max_kept_messages = 100;
@@ -52,6 +53,37 @@ struct Assembly {
     bool ok() const { return errors.empty(); }
 };
 
+// The assemblers whose sources mo6asm takes unchanged, each with the rules
+// in which they differ (--dialect NAME, OPT DIALECT=NAME).
+enum class Dialect { motorola, as9, a09, lwasm, asm6809 };
+
+// What a zero offset written before ,R gives.
+enum class ZeroOffset {
+    kept,     // 0,X is the 5-bit zero offset, [0,X] the 8-bit one: only ,X has none
+    literal,  // a written 0 is kept; an expression worth 0 gives the no-offset form
+    shortened // any zero offset gives the no-offset form
+};
+
+struct DialectRules {
+    bool operand_blanks = false;  // blanks may stand inside operands
+    bool left_to_right = false;   // binary operators without precedence
+    bool c_escapes = false;       // \n, \t, \x41... in strings
+    ZeroOffset zero_offset = ZeroOffset::kept;
+    bool pc_relative = false;     // label,PC is the offset to label, as label,PCR
+    bool undefined_false = false; // an undefined name in a condition is 0
+    bool truncate_bytes = false;  // an 8-bit value out of range: its low byte, with a warning
+    bool lwasm_locals = false;    // '@' '?' '$' inside names make them local; blank lines and files end a block
+    bool dollar_local = true;     // with lwasm_locals: '$' counts
+    bool numeric_labels = false;  // labels 1, 2...; 1B and 1F refer back and forth
+    bool anonymous = false;       // the label ! and the references < and >
+    bool bare_memory = false;     // a memory instruction without operand is <$00, with a warning
+};
+
+std::optional<Dialect> dialect_named(std::string_view name); // "motorola", "as9"...
+const char* dialect_name(Dialect dialect);
+DialectRules dialect_rules(Dialect dialect);
+extern const std::array<Dialect, 5> dialects;
+
 struct AssembleOptions {
     std::vector<std::string> include_dirs; // searched after the including file's directory
     std::map<std::string, std::int64_t> defines; // symbols set before the first line
@@ -61,6 +93,10 @@ struct AssembleOptions {
     bool operand_blanks = false;
     // Every binary operator at one level, evaluated left to right (OPT LTR).
     bool left_to_right = false;
+    // The assembler the source was written for. Without one, the Motorola
+    // rules hold and a line that another dialect reads otherwise, to other
+    // bytes, is warned of.
+    std::optional<Dialect> dialect;
 };
 
 Assembly assemble_file(const std::string& path, const AssembleOptions& options = {});

@@ -13,10 +13,18 @@ bool symbol_char(char c)
     return symbol_start(c) || std::isdigit(static_cast<unsigned char>(c));
 }
 
-bool is_local_label(std::string_view name)
+bool name_char(char c, bool extended)
 {
-    return !name.empty() && (name[0] == '@' || name[0] == '.' ||
-                             (std::isdigit(static_cast<unsigned char>(name[0])) && name.back() == '$'));
+    return symbol_char(c) || (extended && (c == '@' || c == '?' || c == '$'));
+}
+
+bool is_local_label(std::string_view name, bool extended, bool dollar)
+{
+    if (name.empty())
+        return false;
+    if (extended)
+        return name.find_first_of(dollar ? "@?$" : "@?") != std::string_view::npos;
+    return name[0] == '@' || (std::isdigit(static_cast<unsigned char>(name[0])) && name.back() == '$');
 }
 
 std::string upper(std::string_view text)
@@ -39,6 +47,15 @@ std::string hex(std::int64_t value)
 
 namespace {
 
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 // Deeper nesting than any program needs is refused rather than left to
 // exhaust the stack.
 constexpr int max_nesting = 200;
@@ -48,6 +65,8 @@ struct Parser {
     std::size_t& pos;
     const ExpressionContext& context;
     int nesting = 0;
+    int first_level = -1;      // of the first binary operator met
+    bool mixed_levels = false; // operators of two precedence levels met
 
     struct Nested {
         Parser& parser;
@@ -115,7 +134,7 @@ struct Parser {
     // included) and runs on from pos.
     Value symbol(std::size_t start)
     {
-        while (symbol_char(peek()))
+        while (name_char(peek(), context.extended_names))
             ++pos;
         return context.lookup(text.substr(start, pos - start));
     }
@@ -160,6 +179,14 @@ struct Parser {
                 pos = end + 1;
                 return context.lookup(text.substr(start, pos - start));
             }
+            const char after = end < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[end]))) : 0;
+            if (context.numeric_labels && (after == 'B' || after == 'F') &&
+                !(end + 1 < text.size() && name_char(text[end + 1], context.extended_names))) {
+                std::string name(text.substr(pos, end - pos));
+                name += after;
+                pos = end + 1;
+                return context.lookup(name);
+            }
             return number(10, digits);
         }
         if (c == '\'') {
@@ -175,6 +202,10 @@ struct Parser {
         if (c == '*') {
             ++pos;
             return number_value(context.location);
+        }
+        if (context.anonymous && (c == '<' || c == '>')) {
+            ++pos;
+            return context.lookup(c == '<' ? "0B" : "0F");
         }
         if (symbol_start(c))
             return symbol(pos);
@@ -198,40 +229,58 @@ struct Parser {
             v.number = wrap(~v.number);
             return v;
         }
+        if (peek() == '!' && peek(1) != '=') {
+            ++pos;
+            Value v = unary();
+            v.number = v.number == 0;
+            return v;
+        }
         return primary();
     }
 
     // The binary operator at pos, consumed, as one letter: * / % + - & ^ |,
-    // L and R for the shifts; 0 (nothing consumed) when there is none.
+    // L and R for the shifts, < > for themselves, l and g for <= and >=, =
+    // and ! for equal and not equal, A and O for && and ||; 0 (nothing
+    // consumed) when there is none.
     char take_operator()
     {
         skip_spaces();
         const char c = peek();
-        if (c == '*' || c == '/' || c == '%' || c == '+' || c == '-' || c == '&' || c == '^' || c == '|') {
-            ++pos;
-            return c;
-        }
         const char next = peek(1);
-        if ((c == '<' && next == '<') || (c == '>' && next == '>') || (c == '!' && (next == '<' || next == '>'))) {
-            pos += 2;
-            return next == '<' ? 'L' : 'R';
-        }
-        if (c == '!' && (next == '.' || next == '+' || next == 'X' || next == 'x')) {
-            pos += 2;
-            return next == '.' ? '&' : next == '+' ? '|' : '^';
-        }
+        struct Spelling {
+            std::string_view text;
+            char op;
+        };
+        // Longest spellings first.
+        static constexpr Spelling spellings[] = {
+            {"<<", 'L'}, {">>", 'R'}, {"!<", 'L'}, {"!>", 'R'}, {"!.", '&'}, {"!+", '|'}, {"!X", '^'},
+            {"!x", '^'}, {"<=", 'l'}, {">=", 'g'}, {"==", '='}, {"!=", '!'}, {"<>", '!'}, {"&&", 'A'},
+            {"||", 'O'}, {"*", '*'}, {"/", '/'}, {"%", '%'}, {"+", '+'}, {"-", '-'}, {"&", '&'},
+            {"^", '^'}, {"|", '|'}, {"<", '<'}, {">", '>'}, {"=", '='},
+        };
+        if (c == '\0')
+            return 0;
+        for (const Spelling& s : spellings)
+            if (s.text[0] == c && (s.text.size() == 1 || s.text[1] == next)) {
+                pos += s.text.size();
+                return s.op;
+            }
         return 0;
     }
 
     static int level(char op)
     {
         switch (op) {
-        case '*': case '/': case '%': return 5;
-        case '+': case '-': return 4;
-        case 'L': case 'R': return 3;
-        case '&': return 2;
-        case '^': return 1;
-        default: return 0; // |
+        case '*': case '/': case '%': return 9;
+        case '+': case '-': return 8;
+        case 'L': case 'R': return 7;
+        case '<': case '>': case 'l': case 'g': return 6;
+        case '=': case '!': return 5;
+        case '&': return 4;
+        case '^': return 3;
+        case '|': return 2;
+        case 'A': return 1;
+        default: return 0; // ||
         }
     }
 
@@ -254,6 +303,14 @@ struct Parser {
                 n = op == 'L' ? a.number << b.number
                               : static_cast<std::int64_t>(static_cast<std::uint32_t>(a.number) >> b.number);
             break;
+        case '<': n = a.number < b.number; break;
+        case '>': n = a.number > b.number; break;
+        case 'l': n = a.number <= b.number; break;
+        case 'g': n = a.number >= b.number; break;
+        case '=': n = a.number == b.number; break;
+        case '!': n = a.number != b.number; break;
+        case 'A': n = a.number != 0 && b.number != 0; break;
+        case 'O': n = a.number != 0 || b.number != 0; break;
         case '&': n = a.number & b.number; break;
         case '^': n = a.number ^ b.number; break;
         default: n = a.number | b.number; break;
@@ -272,6 +329,10 @@ struct Parser {
             if (!op)
                 return a;
             const int at = context.left_to_right ? 0 : level(op);
+            if (first_level < 0)
+                first_level = level(op);
+            else if (level(op) != first_level)
+                mixed_levels = true;
             if (at < min_level) {
                 pos = before;
                 return a;
@@ -291,8 +352,30 @@ struct Parser {
 
 Value parse_expression(std::string_view text, std::size_t& pos, const ExpressionContext& context)
 {
+    const std::size_t start = pos;
     Parser parser{text, pos, context};
-    return parser.expression();
+    const Value v = parser.expression();
+    if (context.order_note && parser.mixed_levels && !context.left_to_right && v.known) {
+        // The other reading, for sources written for assemblers without precedence.
+        ExpressionContext other = context;
+        other.left_to_right = true;
+        other.order_note = nullptr;
+        std::size_t again = start;
+        Parser reread{text, again, other};
+        const Value w = reread.expression();
+        if (w.known && w.number != v.number && context.order_note->empty()) {
+            std::string& note = *context.order_note;
+            note.clear();
+            note.push_back('\'');
+            note += trim_blanks(text.substr(start, pos - start));
+            note += "' is ";
+            note += std::to_string(v.number);
+            note += " with precedence, ";
+            note += std::to_string(w.number);
+            note += " left to right";
+        }
+    }
+    return v;
 }
 
 Value evaluate(std::string_view text, const ExpressionContext& context)

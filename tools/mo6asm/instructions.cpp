@@ -23,9 +23,9 @@ constexpr std::pair<const char*, const char*> aliases[] = {
 };
 
 // The 6800 instructions that one 6809 instruction replaces, as the 6809's
-// data sheet lists them (those needing two, such as ABA or TAB, are left
-// out), and the 6800's accumulator-suffixed spellings. A fixed operand
-// makes the alias inherent: whatever follows it is comment.
+// data sheet lists them, the 6800's accumulator-suffixed spellings, and
+// INY/DEY in the same style. A fixed operand makes the alias inherent:
+// whatever follows it is comment.
 struct Alias6800 {
     const char* name;
     const char* mnemonic;
@@ -35,13 +35,35 @@ constexpr Alias6800 aliases_6800[] = {
     {"CLC", "ANDCC", "#$FE"}, {"CLI", "ANDCC", "#$EF"}, {"CLV", "ANDCC", "#$FD"},
     {"SEC", "ORCC", "#$01"},  {"SEI", "ORCC", "#$10"},  {"SEV", "ORCC", "#$02"},
     {"DES", "LEAS", "-1,S"},  {"DEX", "LEAX", "-1,X"},  {"INS", "LEAS", "1,S"},
-    {"INX", "LEAX", "1,X"},   {"PSHA", "PSHS", "A"},    {"PSHB", "PSHS", "B"},
+    {"INX", "LEAX", "1,X"},   {"DEY", "LEAY", "-1,Y"},  {"INY", "LEAY", "1,Y"},
+    {"PSHA", "PSHS", "A"},    {"PSHB", "PSHS", "B"},
     {"PULA", "PULS", "A"},    {"PULB", "PULS", "B"},    {"TAP", "TFR", "A,CC"},
     {"TPA", "TFR", "CC,A"},   {"TSX", "TFR", "S,X"},    {"TXS", "TFR", "X,S"},
     {"WAI", "CWAI", "#$FF"},  {"CPX", "CMPX", nullptr}, {"LDAA", "LDA", nullptr},
     {"LDAB", "LDB", nullptr}, {"STAA", "STA", nullptr}, {"STAB", "STB", nullptr},
     {"ORAA", "ORA", nullptr}, {"ORAB", "ORB", nullptr},
 };
+
+// The 6800 instructions that take two 6809 instructions, as the data sheet
+// gives them: ABA is PSHS B then ADDA ,S+; TAB is TFR A,B then TSTA.
+struct Sequence6800 {
+    const char* name;
+    std::array<std::uint8_t, 4> bytes;
+    int length;
+};
+constexpr Sequence6800 sequences_6800[] = {
+    {"ABA", {0x34, 0x04, 0xAB, 0xE0}, 4}, {"CBA", {0x34, 0x04, 0xA1, 0xE0}, 4},
+    {"SBA", {0x34, 0x04, 0xA0, 0xE0}, 4}, {"TAB", {0x1F, 0x89, 0x4D}, 3},
+    {"TBA", {0x1F, 0x98, 0x4D}, 3},
+};
+
+const Sequence6800* sequence_6800(const std::string& mnemonic)
+{
+    for (const Sequence6800& sequence : sequences_6800)
+        if (mnemonic == sequence.name)
+            return &sequence;
+    return nullptr;
+}
 
 const Alias6800* alias_6800(const std::string& mnemonic)
 {
@@ -110,6 +132,11 @@ std::int64_t value_in(Pass& pass, std::string_view text, std::int64_t low, std::
     if (!fits(v.number, low, high))
         report(pass, "value " + hex(v.number) + " too large for " + what);
     return v.number;
+}
+
+std::uint8_t byte_in(Pass& pass, std::string_view text, const char* what)
+{
+    return byte_of(pass, evaluate(text, expression_context(pass)), what);
 }
 
 std::int64_t word_in(Pass& pass, std::string_view text, const char* what)
@@ -261,7 +288,11 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
         throw AsmError{"bad indexed operand"};
 
     std::string_view left = parts[0];
-    const IndexRegister r = index_register(parts[1]);
+    IndexRegister r = index_register(parts[1]);
+    if (r.pc && pass.rules.pc_relative) {
+        r.pc = false;
+        r.pcr = true;
+    }
     if (r.step) {
         // A zero offset may be written out ("0,X+").
         if (!left.empty()) {
@@ -319,11 +350,14 @@ void encode_indexed(Pass& pass, Encoding& e, std::string_view operand, int at_le
     }
 
     const std::int64_t n = v.number;
+    // A written offset is kept, even 0, unless the dialect drops a zero one.
+    const ZeroOffset zero = pass.rules.zero_offset;
+    const bool drop_zero = zero == ZeroOffset::shortened || (zero == ZeroOffset::literal && trim(left) != "0");
     int size = force;
     if (!size) {
         if (!known)
             size = 16;
-        else if (n == 0 && allowed(0))
+        else if (n == 0 && drop_zero && allowed(0))
             return post(0x84 | r.bits | ind); // as short as a 5-bit offset, a cycle faster
         else if (!indirect && fits(n, -16, 15) && allowed(0))
             size = 5;
@@ -358,7 +392,7 @@ bool indexed_syntax(std::string_view operand)
 
 bool is_mnemonic(const std::string& mnemonic)
 {
-    return mnemonic_forms().contains(mnemonic) || alias_6800(mnemonic);
+    return mnemonic_forms().contains(mnemonic) || alias_6800(mnemonic) || sequence_6800(mnemonic);
 }
 
 namespace {
@@ -387,7 +421,7 @@ Encoding encode_immediate(Pass& pass, const Forms& forms, const std::string& mne
     Encoding e;
     if (forms['i']) {
         e = opcode_bytes(*forms['i']);
-        e.put(static_cast<std::uint8_t>(value_in(pass, value, -128, 255, "8 bits")));
+        e.put(byte_in(pass, value, "8 bits"));
     } else if (forms['I']) {
         e = opcode_bytes(*forms['I']);
         e.put_word(static_cast<std::uint32_t>(word_in(pass, value, "16 bits")) & 0xFFFF);
@@ -436,28 +470,15 @@ Encoding encode_address(Pass& pass, const Forms& forms, const std::string& mnemo
 
 } // namespace
 
-bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand)
+namespace {
+
+// The encoding of one instruction; `longest` is the length an earlier pass
+// gave it.
+Encoding encode(Pass& pass, const std::string& mnemonic, const std::string& name, const Forms& forms,
+                std::string_view operand, int longest)
 {
-    const auto& table = mnemonic_forms();
-    auto found = table.find(mnemonic);
-    if (found == table.end()) {
-        const Alias6800* alias = alias_6800(mnemonic);
-        if (!alias)
-            return false;
-        found = table.find(alias->mnemonic);
-        if (found == table.end())
-            return false;
-        if (alias->operand)
-            operand = alias->operand;
-    }
-    const Forms& forms = found->second;
-    if (pass.lengths->size() <= pass.statement)
-        pass.lengths->resize(pass.statement + 1, 0);
-    int& longest = (*pass.lengths)[pass.statement++];
-    operand = trim(operand);
     const bool memory_modes = forms['x'] || forms['d'] || forms['e'];
     Encoding e;
-
     if (forms['-']) {
         e = opcode_bytes(*forms['-']); // anything after an inherent mnemonic is comment
     } else if (forms['r']) {
@@ -465,13 +486,17 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
         e.put(register_pair(pass, operand));
     } else if (forms['R']) {
         e = opcode_bytes(*forms['R']);
-        e.put(register_list(pass, operand, found->first.back() == 'S'));
+        e.put(register_list(pass, operand, name.back() == 'S'));
     } else if (forms['o'] || forms['O']) {
         e = encode_branch(pass, forms, operand);
     } else if (!operand.empty() && operand[0] == '#') {
         e = encode_immediate(pass, forms, mnemonic, operand.substr(1));
     } else if (!memory_modes) {
         throw AsmError{mnemonic + " needs an immediate operand (#)"};
+    } else if (operand.empty() && pass.rules.bare_memory && forms['d']) {
+        warn(pass, mnemonic + " without operand: assembled as " + mnemonic + " <$00");
+        e = opcode_bytes(*forms['d']);
+        e.put(0x00);
     } else if (operand.empty()) {
         throw AsmError{"missing operand"};
     } else if (indexed_syntax(operand)) {
@@ -484,13 +509,77 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
     } else {
         e = encode_address(pass, forms, mnemonic, operand, longest);
     }
+    return e;
+}
 
+// The forms of `mnemonic`, with the operand a 6800 alias fixes; nullptr
+// when it is no instruction.
+const std::pair<const std::string, Forms>* instruction_forms(const std::string& mnemonic, std::string_view& operand)
+{
+    const auto& table = mnemonic_forms();
+    auto found = table.find(mnemonic);
+    if (found == table.end()) {
+        const Alias6800* alias = alias_6800(mnemonic);
+        if (!alias)
+            return nullptr;
+        found = table.find(alias->mnemonic);
+        if (found == table.end())
+            return nullptr;
+        if (alias->operand)
+            operand = alias->operand;
+    }
+    return &*found;
+}
+
+} // namespace
+
+bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand)
+{
+    if (const Sequence6800* sequence = sequence_6800(mnemonic)) {
+        for (int k = 0; k < sequence->length; ++k)
+            emit(pass, sequence->bytes[static_cast<std::size_t>(k)]);
+        return true;
+    }
+    const auto* found = instruction_forms(mnemonic, operand);
+    if (!found)
+        return false;
+    if (pass.lengths->size() <= pass.statement)
+        pass.lengths->resize(pass.statement + 1, 0);
+    int& longest = (*pass.lengths)[pass.statement++];
+    const Encoding e = encode(pass, mnemonic, found->first, found->second, trim(operand), longest);
     // Never shorter than an earlier pass made it, so labels keep their values.
     if (e.length > longest) {
         pass.grew = true;
         longest = e.length;
     }
     for (int k = 0; k < e.length; ++k)
-        emit(pass, e.bytes[k]);
+        emit(pass, e.bytes[static_cast<std::size_t>(k)]);
     return true;
+}
+
+bool try_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand,
+                     std::vector<std::uint8_t>& bytes)
+{
+    const auto* found = instruction_forms(mnemonic, operand);
+    if (!found)
+        return false;
+    const int longest = pass.statement < pass.lengths->size() ? (*pass.lengths)[pass.statement] : 0;
+    const std::size_t errors = pass.out.errors.size(), warnings = pass.out.warnings.size();
+    const std::size_t more_errors = pass.out.more_errors, more_warnings = pass.out.more_warnings;
+    const std::string note = pass.order_note;
+    bool ok = true;
+    Encoding e;
+    try {
+        e = encode(pass, mnemonic, found->first, found->second, trim(operand), longest);
+    } catch (const AsmError&) {
+        ok = false;
+    }
+    ok = ok && pass.out.errors.size() == errors && pass.out.more_errors == more_errors;
+    pass.out.errors.resize(errors);
+    pass.out.warnings.resize(warnings);
+    pass.out.more_errors = more_errors;
+    pass.out.more_warnings = more_warnings;
+    pass.order_note = note;
+    bytes.assign(e.bytes.begin(), e.bytes.begin() + e.length);
+    return ok;
 }

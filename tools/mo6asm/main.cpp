@@ -289,6 +289,10 @@ int main(int argc, char** argv)
                 output_options.size = n;
             else
                 output_options.fill = static_cast<std::uint8_t>(n);
+        } else if (a == "--dialect") {
+            if (!value(v) || !dialect_named(v))
+                return fail_usage("--dialect takes motorola, as9, a09, lwasm or asm6809");
+            options.dialect = dialect_named(v);
         } else if (a == "--operand-blanks") {
             options.operand_blanks = true;
         } else if (a == "--left-to-right") {

@@ -12,8 +12,16 @@
 struct Pass {
     const AssembleOptions* options = nullptr;
     std::uint32_t pc = 0;
-    bool operand_blanks = false; // blanks may stand inside operands (next to operators, commas)
-    bool left_to_right = false;  // binary operators without precedence
+    DialectRules rules;
+    // Without a dialect, lines that read two ways are warned of: operands
+    // that continue past a blank, expressions that precedence changes,
+    // strings with backslashes. An option or directive that decides one
+    // way silences its kind.
+    bool warn_blanks = false, warn_order = false, warn_escapes = false;
+    std::string order_note;      // the expression of the current line that reads two ways
+    int put_offset = 0;          // PUT/PHASE: where bytes go, less where they run
+    int blocks = 0;              // blocks of local labels opened by blank lines and files
+    std::map<std::string, int> numeric_seen; // numeric labels met so far in this pass, by number
     std::string scope;           // the ordinary label local labels belong to
     std::string context;         // " (in macro M called at file:line)" inside a macro
     int dp = 0; // the page SETDP promised, or -1: no direct addressing picked by itself
@@ -43,8 +51,8 @@ constexpr bool fits_word(std::int64_t v)
 }
 
 ExpressionContext expression_context(Pass& pass);
-// The key of a symbol in the tables: local labels (@x .x 1$) are kept as
-// "scope:name".
+// The key of a symbol in the tables: local labels (@x 1$) are kept as
+// "scope:name", the k-th label 1 as "1#k".
 std::string symbol_key(const Pass& pass, std::string_view name);
 // Records "file:line: message" for the current line.
 void report(Pass& pass, const std::string& message);
@@ -58,8 +66,15 @@ void emit(Pass& pass, std::uint8_t byte);
 // instruction; AsmError for a bad operand.
 bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand);
 bool is_mnemonic(const std::string& mnemonic);
+// The bytes `mnemonic operand` would give, without assembling them: false
+// when it does not assemble (an error, an unknown value).
+bool try_instruction(Pass& pass, const std::string& mnemonic, std::string_view operand,
+                     std::vector<std::uint8_t>& bytes);
+// An 8-bit value: out of -128..255 an error, or with truncate_bytes its low
+// byte and a warning.
+std::uint8_t byte_of(Pass& pass, const Value& value, const char* what);
 
 // Splits an operand at the commas outside parentheses, brackets, strings
 // and character constants; each part is trimmed.
-std::vector<std::string_view> split_operands(std::string_view operand);
+std::vector<std::string_view> split_operands(std::string_view operand, bool escapes = false);
 std::string_view trim(std::string_view text);
