@@ -1,6 +1,8 @@
 // Sources that try to make mo6asm run without end or keep without limit:
 // each ends with an error, and only the first messages are kept.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -97,4 +99,28 @@ TEST(Mo6asmHostile, LongArgumentsRepeatedInAMacroStopAtTheTextBudget)
     const Assembly a = assemble_source(source, "t.asm");
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.errors[0], "t.asm:53: macro expansions pass 64 MiB of text");
+}
+
+TEST(Mo6asmHostile, CallsAfterTheTextBudgetFailAtOnce)
+{
+    // A macro whose one line is 1 MB, called 100000 times: once the budget
+    // is spent, each call used to copy its whole line before failing (47 s
+    // and more). The child is stopped if it runs past the bound.
+    std::string source = "m MACRO\n NOP ;" + std::string(1 << 20, 'x') + "\n ENDM\n";
+    for (int k = 0; k < 100000; ++k)
+        source += " m\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        const Assembly a = assemble_source(source, "t.asm");
+        // The budget spans the passes: the last one fails from its first call.
+        const bool expected = !a.errors.empty() && a.errors[0] == "t.asm:4: macro expansions pass 64 MiB of text" &&
+                              a.more_errors + a.errors.size() == 100000;
+        _exit(expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -900,6 +900,8 @@ struct Driver {
         std::size_t start = 0; // of the text not yet copied
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
+            if (out.size() + (i - start) > room)
+                put(line.substr(start, i - start)); // fails: the plain text alone is too long
             std::size_t number = 0, close = 0;
             if (c == '{' && braced(i, number, close)) {
                 put(line.substr(start, i - start));
@@ -967,7 +969,12 @@ struct Driver {
         for (const std::string& line : m.lines) {
             if (*text_left == 0)
                 throw AsmError{"macro expansions pass " + std::to_string(max_macro_text >> 20) + " MiB of text"};
-            body.push_back(substitute(line, m, args, operand, call, *text_left - 1));
+            try {
+                body.push_back(substitute(line, m, args, operand, call, *text_left - 1));
+            } catch (const AsmError&) {
+                *text_left = 0; // every later call fails at once
+                throw;
+            }
             *text_left -= body.back().size() + 1;
         }
 
@@ -1178,6 +1185,11 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
     out.symbols = pass->symbols;
     for (const auto& [name, value] : options.defines)
         out.symbols.erase(name);
+    // Numeric labels (1#0, 1#1...) are many of one name: not for the table.
+    std::erase_if(out.symbols, [](const auto& symbol) {
+        const std::size_t mark = symbol.first.find('#');
+        return mark != std::string::npos && mark > 0 && all_digits(std::string_view(symbol.first).substr(0, mark));
+    });
     merge_ranges(out);
     return std::move(out);
 }
