@@ -327,6 +327,59 @@ cases.push({ name: 'no request beyond the page\'s own files', async test() {
   return foreign.length ? 'requests to ' + foreign.join(', ') : null;
 } });
 
+// The six images kept in the browser's storage boot the next visit; a set
+// with one missing is refused with its name, and nothing is kept.
+cases.push({ name: 'ROM images kept in the browser', async test() {
+  const names = ['b128.bin', 'extramon.bin', 'b01.bin', 'prefs.bin', 'mon_0.bin', 'mon_1.bin'];
+  const chooseRoms = async (files) => {
+    const opened = browser.event('Page.fileChooserOpened');
+    await click('#roms');
+    const { backendNodeId } = await opened;
+    await browser.send('DOM.setFileInputFiles', { files, backendNodeId });
+  };
+  await openPage();
+  if (await browser.evaluate('window.mo6roms') !== 'free firmware') return 'a fresh browser did not boot the free firmware';
+  await chooseRoms(names.slice(0, 5).map((n) => join(roms, n)));
+  await browser.waitFor('mo6test.messages().length > 0');
+  const refused = (await browser.evaluate('mo6test.messages()')).join('\n');
+  if (!refused.includes('mon_1.bin: missing')) return 'five images: ' + refused;
+  const reloaded = browser.event('Page.loadEventFired', 20000);
+  await chooseRoms(names.map((n) => join(roms, n)));
+  await reloaded;
+  await browser.waitFor('window.mo6ready === true');
+  const booted = await browser.evaluate('window.mo6roms');
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  const picture = await pagePicture();
+  // Back to the free firmware for the cases after this one.
+  const forgot = browser.event('Page.loadEventFired', 20000);
+  await click('#free-firmware');
+  await forgot;
+  await browser.waitFor('window.mo6ready === true');
+  if (booted !== 'kept') return 'the kept images did not boot: ' + booted;
+  if (await browser.evaluate('window.mo6roms') !== 'free firmware') return 'the kept images were not forgotten';
+  return samePicture(picture, desktop(new Run().frames(boot)).picture);
+} });
+
+// The service worker keeps the page's files: a reload with the server
+// stopped still boots.
+cases.push({ name: 'reload with the server stopped', async test() {
+  await browser.send('Page.navigate', { url: origin + '/index.html' });
+  await browser.waitFor('window.mo6ready === true');
+  await browser.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)');
+  const port = server.address().port;
+  await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  try {
+    const loaded = browser.event('Page.loadEventFired', 20000);
+    await browser.send('Page.reload', { ignoreCache: false });
+    await loaded;
+    await browser.waitFor('window.mo6ready === true');
+    await browser.waitFor('mo6test.frames() > 10');
+  } finally {
+    await new Promise((r) => server.listen(port, '127.0.0.1', r));
+  }
+  return null;
+} });
+
 // ---- run them ----
 
 let passed = 0, failed = 0;

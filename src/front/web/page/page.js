@@ -455,15 +455,14 @@ async function start() {
   const images = await Promise.all(ROM_NAMES.map((n) => fetchBytes('roms/' + n)));
   ROM_NAMES.forEach((n, i) => writeFile(FREE_ROMS + '/' + n, images[i]));
   M.FS.mkdirTree(USER_DIR);
-  if (!testing) {
-    M.FS.mount(M.FS.filesystems.IDBFS, {}, USER_DIR);
-    await syncStorage(true);
-  }
+  M.FS.mount(M.FS.filesystems.IDBFS, {}, USER_DIR);
+  await syncStorage(true);
   const own = withString(USER_ROMS, (d) => str(call('mo6_check_rom_dir', d)));
   const dir = own ? FREE_ROMS : USER_ROMS;
   soundBuffer = M._malloc(64 * 200);
   withString(dir, (d) => call('mo6_start', d));
   $('free-firmware').hidden = !!own;
+  window.mo6roms = own ? 'free firmware' : 'kept';
   wireToolbar();
   syncButtons();
   fitCanvas();
