@@ -83,7 +83,7 @@ uninstall:
 	cd "$(DESTDIR)$(PREFIX)" && rm -f $(INSTALLED_FILES)
 	-cd "$(DESTDIR)$(PREFIX)" && rmdir share/mo6box/roms share/mo6box/media share/mo6box 2>/dev/null
 
-bench: build
+bench: build web
 	cmake --build $(BUILD) --target bench
 
 # The browser's page in $(WEB): the emulator as WebAssembly (Debian's

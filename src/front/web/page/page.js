@@ -108,7 +108,13 @@ function startAudio() {
   if (!Context) return;
   const context = new Context({ latencyHint: 'interactive' });
   audio = { context, next: 0 };
-  context.resume();
+  context.resume().then(() => {
+    // What the browser says it adds, and our own lead over the output.
+    const ms = (s) => (s === undefined ? '?' : (1000 * s).toFixed(1));
+    window.mo6latency = { base: context.baseLatency, output: context.outputLatency, lead: SOUND_LEAD_S };
+    $('latency').textContent = `sound: ${context.sampleRate} Hz, base latency ${ms(context.baseLatency)} ms, ` +
+      `output latency ${ms(context.outputLatency)} ms, our buffer ${ms(SOUND_LEAD_S)} ms`;
+  });
 }
 
 function takeSound() {
@@ -444,9 +450,22 @@ async function fetchBytes(name) {
   return new Uint8Array(await r.arrayBuffer());
 }
 
+// The window's title: the run's state in the status line, and the message
+// the emulator adds to it for a few seconds in the overlay.
+let lastMessage = '';
+function showTitle(t) {
+  document.title = t;
+  $('title').textContent = t;
+  const m = t.replace(/^mo6box( - (paused, as fast as possible|paused|as fast as possible))?/, '');
+  const message = m.startsWith(' - ') ? m.slice(3) : '';
+  if (message && message !== lastMessage) say(message, /failed|cannot|refused/.test(message));
+  lastMessage = message;
+  if (M) syncButtons();
+}
+
 async function start() {
   M = await createMo6({
-    onTitle: (t) => { document.title = t; $('status').textContent = t; if (M) syncButtons(); },
+    onTitle: showTitle,
     onWindow: () => {},
     onMenu: (which) => { if (which === 'main' || which === 'options') showMenu(which); },
     onScreenshot: (name) => canvas.toBlob((b) => download(name, b)),
