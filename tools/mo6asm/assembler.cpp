@@ -1142,47 +1142,64 @@ void merge_ranges(Assembly& out)
     }
 }
 
+// Empties `out` for another pass, keeping its storage.
+void reset(Assembly& out)
+{
+    out.bytes.fill(0);
+    out.used.reset();
+    out.ranges.clear();
+    out.start.reset();
+    out.symbols.clear();
+    out.listing.clear();
+    out.errors.clear();
+    out.warnings.clear();
+    out.more_errors = out.more_warnings = 0;
+    out.passes = 0;
+}
+
 Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptions& options)
 {
+    // One image for every pass, returned without a copy: a short source
+    // then costs little more than starting the program.
+    Assembly out;
     const auto lines = read_source(cache, file).lines;
     if (!lines) {
-        Assembly failed;
-        failed.errors.push_back(file + ": cannot open: " + read_source(cache, file).error);
-        return failed;
+        out.errors.push_back(file + ": cannot open: " + read_source(cache, file).error);
+        return out;
     }
     std::vector<int> lengths;
     std::map<std::string, std::int64_t> previous;
     std::size_t lines_left = max_lines_assembled, text_left = max_macro_text;
-    auto pass = std::make_unique<Pass>();
+    const std::string identity = file_identity(file);
     for (int number = 1;; ++number) {
-        pass = std::make_unique<Pass>();
-        pass->options = &options;
-        pass->rules = options.dialect ? dialect_rules(*options.dialect) : DialectRules{};
-        pass->rules.operand_blanks = pass->rules.operand_blanks || options.operand_blanks;
-        pass->rules.left_to_right = pass->rules.left_to_right || options.left_to_right;
-        pass->warn_blanks = !options.dialect && !options.operand_blanks;
-        pass->warn_order = !options.dialect && !options.left_to_right;
-        pass->warn_escapes = !options.dialect;
-        pass->previous = &previous;
-        pass->lengths = &lengths;
-        pass->symbols = options.defines;
-        Driver driver{.options = options, .cache = cache, .pass = *pass, .including = {file_identity(file)},
+        if (number > 1)
+            reset(out);
+        Pass pass{.out = out};
+        pass.options = &options;
+        pass.rules = options.dialect ? dialect_rules(*options.dialect) : DialectRules{};
+        pass.rules.operand_blanks = pass.rules.operand_blanks || options.operand_blanks;
+        pass.rules.left_to_right = pass.rules.left_to_right || options.left_to_right;
+        pass.warn_blanks = !options.dialect && !options.operand_blanks;
+        pass.warn_order = !options.dialect && !options.left_to_right;
+        pass.warn_escapes = !options.dialect;
+        pass.previous = &previous;
+        pass.lengths = &lengths;
+        pass.symbols = options.defines;
+        Driver driver{.options = options, .cache = cache, .pass = pass, .including = {identity},
                       .lines_left = &lines_left, .text_left = &text_left};
         driver.run(file, *lines);
-        if (pass->stopped)
-            break;
-        pass->out.passes = number;
-        const bool settled = !pass->grew && pass->symbols == previous;
-        if (settled || number == max_passes) {
-            if (!settled)
-                pass->out.errors.push_back(file + ": labels do not settle after " +
-                                           std::to_string(max_passes) + " passes");
+        const bool settled = !pass.grew && pass.symbols == previous;
+        if (!pass.stopped)
+            out.passes = number;
+        if (pass.stopped || settled || number == max_passes) {
+            if (!pass.stopped && !settled)
+                out.errors.push_back(file + ": labels do not settle after " + std::to_string(max_passes) +
+                                     " passes");
+            out.symbols = std::move(pass.symbols);
             break;
         }
-        previous = pass->symbols;
+        previous = std::move(pass.symbols);
     }
-    Assembly& out = pass->out;
-    out.symbols = pass->symbols;
     for (const auto& [name, value] : options.defines)
         out.symbols.erase(name);
     // Numeric labels (1#0, 1#1...) are many of one name: not for the table.
@@ -1191,7 +1208,7 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         return mark != std::string::npos && mark > 0 && all_digits(std::string_view(symbol.first).substr(0, mark));
     });
     merge_ranges(out);
-    return std::move(out);
+    return out;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // format (binary, S-records, listing, tapes, cartridges) is one function
 // over this image; see output.h.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -38,7 +39,7 @@ struct ListingLine {
 
 struct Assembly {
     std::array<std::uint8_t, 65536> bytes{};
-    std::array<bool, 65536> used{};
+    std::bitset<65536> used;
     std::vector<AddressRange> ranges; // the used bytes, merged, in address order
     std::optional<std::uint16_t> start; // END's operand
     std::map<std::string, std::int64_t> symbols;

@@ -10,33 +10,33 @@
 #include "expressions.h"
 
 struct Pass {
+    Assembly& out; // the image being assembled, emptied before each pass
     const AssembleOptions* options = nullptr;
     std::uint32_t pc = 0;
-    DialectRules rules;
+    DialectRules rules{};
     // Without a dialect, lines that read two ways are warned of: operands
     // that continue past a blank, expressions that precedence changes,
     // strings with backslashes. An option or directive that decides one
     // way silences its kind.
     bool warn_blanks = false, warn_order = false, warn_escapes = false;
-    std::string order_note;      // the expression of the current line that reads two ways
+    std::string order_note{};    // the expression of the current line that reads two ways
     int put_offset = 0;          // PUT/PHASE: where bytes go, less where they run
     int blocks = 0;              // blocks of local labels opened by blank lines and files
-    std::map<std::string, int> numeric_seen; // numeric labels met so far in this pass, by number
-    std::string scope;           // the ordinary label local labels belong to
-    std::string context;         // " (in macro M called at file:line)" inside a macro
+    std::map<std::string, int> numeric_seen{}; // numeric labels met so far in this pass, by number
+    std::string scope{};         // the ordinary label local labels belong to
+    std::string context{};       // " (in macro M called at file:line)" inside a macro
     int dp = 0; // the page SETDP promised, or -1: no direct addressing picked by itself
-    std::map<std::string, std::int64_t> symbols;         // defined so far in this pass
-    const std::map<std::string, std::int64_t>* previous; // the whole previous pass
-    std::vector<int>* lengths;  // per instruction, the longest length any pass gave it
+    std::map<std::string, std::int64_t> symbols{};       // defined so far in this pass
+    const std::map<std::string, std::int64_t>* previous = nullptr; // the whole previous pass
+    std::vector<int>* lengths = nullptr; // per instruction, the longest length any pass gave it
     std::size_t statement = 0;  // instructions seen so far in this pass
     bool grew = false;          // an instruction became longer than in earlier passes
     bool ended = false;         // END was met
     bool stopped = false;       // the assembly gave up: no further pass
     std::size_t emitted = 0;    // bytes assembled in this pass
-    Assembly out;
 
     // The line being assembled.
-    std::string file;
+    std::string file{};
     int line = 0;
     ListingLine* listed = nullptr;
     bool overflow_reported = false;
