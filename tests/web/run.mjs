@@ -157,6 +157,11 @@ function samePicture(page, desk) {
   return differ ? `${differ} pixels differ, ${first}` : null;
 }
 
+// Two pictures of the page: null when equal.
+function samePagePicture(a, b) {
+  return samePicture(a, { width: b.width, height: b.height, rgb: b.data.filter((_, i) => i % 4 !== 3) });
+}
+
 function uniform(picture) {
   const d = picture.data;
   for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
@@ -325,6 +330,50 @@ cases.push({ name: 'no request beyond the page\'s own files', async test() {
   await settle();
   await browser.send('Network.disable');
   return foreign.length ? 'requests to ' + foreign.join(', ') : null;
+} });
+
+async function press(k, type) {
+  await browser.send('Input.dispatchKeyEvent', { type, code: k.code, key: k.key, windowsVirtualKeyCode: k.vk });
+}
+async function tapKey(k) { await press(k, 'keyDown'); await browser.evaluate('mo6test.step(2)'); await press(k, 'keyUp'); await browser.evaluate('mo6test.step(2)'); }
+const F7 = { code: 'F7', key: 'F7', vk: 118 }, F8 = { code: 'F8', key: 'F8', vk: 119 };
+const ESC = { code: 'Escape', key: 'Escape', vk: 27 };
+
+// F7 keeps the machine in the browser's storage; after a reload F8 brings it back.
+cases.push({ name: 'quick save kept across a reload', async test() {
+  await openPage();
+  await playOnPage(new Run().frames(boot).type('colors\n').frames(20));
+  await tapKey(F7);
+  await browser.waitFor('mo6test.messages().some((m) => m.includes("saved"))');
+  await browser.waitFor('mo6test.stored()');
+  const saved = await pagePicture();
+  await openPage();
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  if (!samePagePicture(await pagePicture(), saved)) return 'a fresh boot already showed the saved picture';
+  await tapKey(F8);
+  // The picture of the loaded state shows from the next frame.
+  await browser.evaluate('mo6test.step(1)');
+  const back = samePagePicture(await pagePicture(), saved);
+  return back ? 'after F8: ' + back : null;
+} });
+
+// Escape and F9 open the French menus over the picture, as HTML; their
+// letters work as in the window.
+cases.push({ name: 'menus by their keys', async test() {
+  await openPage();
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  const before = await pagePicture();
+  await tapKey(ESC);
+  await browser.waitFor('!document.getElementById("menu").hidden');
+  const items = await browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
+  if (!items.includes('K7...') || !items.includes('Mémo 5...')) return 'main menu: ' + items.join(', ');
+  if (samePagePicture(await pagePicture(), before)) return 'the menu was drawn into the canvas';
+  await press({ code: 'KeyO', key: 'o', vk: 79 }, 'keyDown');
+  const options = await browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
+  if (!options.includes('a donf...')) return 'options menu: ' + options.join(', ');
+  await press({ code: 'KeyD', key: 'd', vk: 68 }, 'keyDown');
+  await browser.waitFor('document.getElementById("menu").hidden');
+  return (await browser.evaluate('document.title')).includes('as fast as possible') ? null : 'a donf... did not take';
 } });
 
 // The six images kept in the browser's storage boot the next visit; a set

@@ -247,9 +247,12 @@ document.addEventListener('drop', async (e) => {
   for (const f of e.dataTransfer.files) await openFile(f);
 });
 
+let syncing = 0;  // writes to the browser's storage under way
 function syncStorage(load) {
+  ++syncing;
   return new Promise((resolve) => M.FS.syncfs(load, (error) => {
     if (error) say('The browser\'s storage could not be ' + (load ? 'read' : 'written'), true);
+    --syncing;
     resolve();
   }));
 }
@@ -440,6 +443,7 @@ function wireToolbar() {
   }
   document.addEventListener('fullscreenchange', fitCanvas);
   window.addEventListener('resize', fitCanvas);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) syncStorage(false); });
 }
 
 // ---- start ----
@@ -458,7 +462,11 @@ function showTitle(t) {
   $('title').textContent = t;
   const m = t.replace(/^mo6box( - (paused, as fast as possible|paused|as fast as possible))?/, '');
   const message = m.startsWith(' - ') ? m.slice(3) : '';
-  if (message && message !== lastMessage) say(message, /failed|cannot|refused/.test(message));
+  if (message && message !== lastMessage) {
+    say(message, /failed|cannot|refused|differ/.test(message));
+    // A quick save by its key (F7) goes to the browser's storage at once.
+    if (M && M.FS) syncStorage(false);
+  }
   lastMessage = message;
   if (M) syncButtons();
 }
@@ -478,6 +486,10 @@ async function start() {
   await syncStorage(true);
   const own = withString(USER_ROMS, (d) => str(call('mo6_check_rom_dir', d)));
   const dir = own ? FREE_ROMS : USER_ROMS;
+  // Kept images that no longer make a set: say which, and boot the free firmware.
+  if (own && own.split('\n').filter((l) => l.endsWith(': missing')).length < ROM_NAMES.length) {
+    say('The kept ROM images are not a set, the free firmware boots instead:\n' + own.trim(), true);
+  }
   soundBuffer = M._malloc(64 * 200);
   withString(dir, (d) => call('mo6_start', d));
   $('free-firmware').hidden = !!own;
@@ -512,6 +524,7 @@ window.mo6test = {
   peek(address) { return call('mo6_peek', address); },
   frames() { return call('mo6_frames_run'); },
   joystick() { return call('mo6_joystick_lines'); },
+  stored() { return syncing === 0; },
 };
 
 start().catch((e) => say('mo6box could not start: ' + e.message, true));
