@@ -52,6 +52,8 @@ const Line lines[] = {
     {none, "N EQU 4\n LDA #N  *4 IS THE SIZE", {0x86, 0x04}, BLANKS_WARNING("3", "#N", "#N  *4")},
     {none, " LDX #BUFFER *X+ walks the line\nBUFFER RMB 1", {0x8E, 0x20, 0x03}}, // the other reading is no operand
     {none, " LDA #1 ;*4", {0x86, 0x01}},                                      // ';' decides
+    {none, " FCB 1 +2\n FDB 1 +2", {0x01, 0x00, 0x01}, BLANKS_WARNING("2", "1", "1 +2")},
+    {none, " FCB 1 two\n FDB 1 the end", {0x01, 0x00, 0x01}},
     {none, " FDB 2+3*4", {0x00, 0x0E},
      "t.asm:2: warning: two readings: '2+3*4' is 14 with precedence, 20 left to right; taken with precedence "
      "(--left-to-right or a --dialect decides)"},

@@ -37,7 +37,7 @@ const Form forms[] = {
     {"N EQU 4\n LDA #N  *4 IS THE SIZE", {0x86, 0x04}, "t.asm:3: warning: two readings: operand '#N' (assembled), or '#N  *4' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
     {" LDA #1 +2 plus two", {0x86, 0x01}, "t.asm:2: warning: two readings: operand '#1' (assembled), or '#1 +2' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
     {" LDX #T -1 MARKS THE END\nT EQU $1234", {0x8E, 0x12, 0x34}, "t.asm:2: warning: two readings: operand '#T' (assembled), or '#T -1' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
-    {" FCB 1,2 ,3 three", {0x01, 0x02}},
+    {" FCB 1,2 ,3 three", {0x01, 0x02}, "t.asm:2: warning: two readings: operand '1,2' (assembled), or '1,2 ,3' where blanks may stand in operands (--operand-blanks or a --dialect decides)"},
     {" LDA 1,X +1", {0xA6, 0x01}},
     {" LDA #1;comment", {0x86, 0x01}},
     {" FCB \"a b\",0 string with a blank", {0x61, 0x20, 0x62, 0x00}},

@@ -682,8 +682,12 @@ struct Driver {
             if (pass.dp >= 0)
                 listed.value = pass.dp;
         } else if (op == "FCB" || op == ".BYTE" || op == ".DB") {
+            const std::size_t first = listed.bytes.size();
             data_bytes(operand);
+            if (pass.warn_blanks)
+                other_data_reading(false, operand, rest, first);
         } else if (op == "FDB" || op == ".WORD" || op == ".DW") {
+            const std::size_t first = listed.bytes.size();
             if (operand.empty())
                 throw AsmError{"missing operand"};
             for (std::string_view item : split_operands(operand, pass.rules.c_escapes)) {
@@ -693,6 +697,8 @@ struct Driver {
                 emit(pass, static_cast<std::uint8_t>(v.number >> 8));
                 emit(pass, static_cast<std::uint8_t>(v.number));
             }
+            if (pass.warn_blanks)
+                other_data_reading(true, operand, rest, first);
         } else if (op == "FCC" || op == "FCS" || op == "FCN" || op == ".ASCII" || op == ".ASCIZ") {
             fcc(op, rest);
         } else if (op == "RMB") {
@@ -1058,6 +1064,52 @@ struct Driver {
             throw AsmError{"unknown mnemonic '" + f.op + "'"};
         if (pass.warn_blanks)
             other_reading(f.op, operand, f.rest, first);
+    }
+
+    // The bytes of FCB (or FDB, `words`) data, without assembling them; none
+    // when they do not assemble.
+    std::optional<std::vector<std::uint8_t>> data_trial(bool words, std::string_view operand)
+    {
+        std::vector<std::uint8_t> bytes;
+        ExpressionContext context = expression_context(pass);
+        context.order_note = nullptr;
+        try {
+            for (std::string_view item : split_operands(operand, pass.rules.c_escapes)) {
+                std::size_t close = 0;
+                if (!words && item.size() >= 2 && item.front() == '"' && skip_quoted(item, close, pass.rules.c_escapes) &&
+                    close == item.size() - 1) {
+                    const std::string_view text = item.substr(1, item.size() - 2);
+                    const std::string read = pass.rules.c_escapes ? unescape(text) : std::string(text);
+                    bytes.insert(bytes.end(), read.begin(), read.end());
+                    continue;
+                }
+                const Value v = evaluate(item, context);
+                if (!v.known || (words ? !fits_word(v.number) : v.number < -128 || v.number > 255))
+                    return std::nullopt;
+                if (words)
+                    bytes.push_back(static_cast<std::uint8_t>(v.number >> 8));
+                bytes.push_back(static_cast<std::uint8_t>(v.number));
+            }
+        } catch (const AsmError&) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+    void other_data_reading(bool words, std::string_view operand, std::string_view rest, std::size_t first)
+    {
+        FieldRules wide = field_rules();
+        wide.blanks = true;
+        const std::string_view longer = operand_field(rest, wide);
+        if (longer.size() <= operand.size())
+            return;
+        const auto bytes = data_trial(words, longer);
+        const std::vector<std::uint8_t> taken(pass.listed->bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                              pass.listed->bytes.end());
+        if (bytes && *bytes != taken)
+            warn(pass, "two readings: operand '" + std::string(operand) + "' (assembled), or '" +
+                           std::string(longer) + "' where blanks may stand in operands (--operand-blanks or a "
+                           "--dialect decides)");
     }
 
     // Without a dialect: the text after an operand that would continue it,
