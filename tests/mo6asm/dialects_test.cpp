@@ -79,6 +79,13 @@ const Line lines[] = {
     {asm6809, "here LDA here,PC", {0xA6, 0x8C, 0xFD}},
     {lwasm, "here LDA here,PC", {0xA6, 0x8D, 0x20, 0x00}},
     {lwasm, " PRAGMA pcaspcr\nhere LDA here,PC", {0xA6, 0x8C, 0xFD}},
+    // Forward references: the long form, or (asm6809) the shortest once known;
+    // asm6809 assumes no direct page before SETDP.
+    {none, " LDA fwd,X\n LEAY buf,PCR\n LDA fwd\nfwd EQU 2\nbuf FCB 1",
+     {0xA6, 0x89, 0x00, 0x02, 0x31, 0x8D, 0x00, 0x03, 0xB6, 0x00, 0x02, 0x01}},
+    {asm6809, " LDA fwd,X\n LEAY buf,PCR\n LDA fwd\nfwd EQU 2\nbuf FCB 1",
+     {0xA6, 0x02, 0x31, 0x8C, 0x03, 0xB6, 0x00, 0x02, 0x01}},
+    {asm6809, " SETDP 0\n LDA fwd\nfwd EQU 2", {0x96, 0x02}},
     // Undefined names in conditions.
     {none, " IF nowhere\n ENDIF", {}, "t.asm:2: undefined symbol 'nowhere'"},
     {asm6809, " IF nowhere\n FCB 1\n ELSIF 1\n FCB 2\n ELSE\n FCB 3\n ENDIF", {0x02}},
@@ -218,10 +225,10 @@ TEST(Mo6asmDialects, EachDialectsProgramMatchesItsListingAndTheDisassembler)
           "6309 30    LEAX 1,X", "630B 31    LEAY 1,Y", "630D 20    BRA  >6303", "630F 39    RTS",
           "6310 5F    CLRB", "6311 5C    INCB", "6312 C1    CMPB #0A", "6314 26    BNE  >6311", "6316 39    RTS"},
          0},
-        {Dialect::asm6809, "asm6809.asm", 0x6403, 0x6414,
+        {Dialect::asm6809, "asm6809.asm", 0x6403, 0x6417,
          {"6403 8E    LDX  #6401", "6406 A6    LDA  ,X", "6408 4A    DECA", "6409 26    BNE  >6408",
           "640B C6    LDB  #07", "640D 20    BRA  >6410", "640F 12    NOP", "6410 31    LEAY ed,PC",
-          "6413 39    RTS"},
+          "6413 30    LEAX 1,PC", "6416 39    RTS"},
          0},
     };
     for (const Program& program : programs) {

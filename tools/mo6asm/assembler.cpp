@@ -27,6 +27,7 @@ constexpr off_t max_source_bytes = 16 << 20;
 constexpr std::size_t max_lines_assembled = 300000;
 constexpr std::size_t max_macro_text = 64 << 20; // bytes of expanded macro lines, over all passes
 constexpr int max_passes = 64; // each pass resolves one more link of an EQU chain
+constexpr int max_shrinking_passes = 8;
 
 // Source files read once for all passes; a file that cannot be read maps
 // to no lines and the reason.
@@ -602,6 +603,8 @@ struct Driver {
     {
         pass.rules = dialect_rules(dialect);
         pass.warn_blanks = pass.warn_order = pass.warn_escapes = false;
+        pass.shrink = pass.rules.shortest && pass.number <= max_shrinking_passes;
+        pass.dp = pass.rules.direct_page;
     }
 
     // lwasm's pragmas; false for one mo6asm does not know.
@@ -1234,6 +1237,11 @@ Assembly assemble(const std::string& file, FileCache& cache, const AssembleOptio
         pass.warn_blanks = !options.dialect && !options.operand_blanks;
         pass.warn_order = !options.dialect && !options.left_to_right;
         pass.warn_escapes = !options.dialect;
+        // Instructions that shrink can make others grow again: after a few
+        // passes they only grow, and the passes settle.
+        pass.number = number;
+        pass.dp = pass.rules.direct_page;
+        pass.shrink = pass.rules.shortest && number <= max_shrinking_passes;
         pass.previous = &previous;
         pass.lengths = &lengths;
         pass.symbols = options.defines;

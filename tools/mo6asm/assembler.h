@@ -78,6 +78,8 @@ struct DialectRules {
     bool numeric_labels = false;  // labels 1, 2...; 1B and 1F refer back and forth
     bool anonymous = false;       // the label ! and the references < and >
     bool bare_memory = false;     // a memory instruction without operand is <$00, with a warning
+    bool shortest = false;        // a forward reference takes the shortest form once its value is known
+    int direct_page = 0;          // the page assumed before any SETDP; -1: none
 };
 
 std::optional<Dialect> dialect_named(std::string_view name); // "motorola", "as9"...

@@ -53,8 +53,9 @@ DialectRules dialect_rules(Dialect dialect)
         r.lwasm_locals = true;
         break;
     case Dialect::asm6809:
-        // Blanks inside expressions, the fastest indexed form, undefined
-        // names false in conditions, numeric and anonymous local labels.
+        // Blanks inside expressions, the fastest form of every operand, even
+        // one that refers forward, undefined names false in conditions,
+        // numeric and anonymous local labels.
         r.operand_blanks = true;
         r.c_escapes = true;
         r.zero_offset = ZeroOffset::shortened;
@@ -62,6 +63,8 @@ DialectRules dialect_rules(Dialect dialect)
         r.undefined_false = true;
         r.numeric_labels = true;
         r.anonymous = true;
+        r.shortest = true;
+        r.direct_page = -1; // no direct addressing picked before SETDP
         break;
     }
     return r;

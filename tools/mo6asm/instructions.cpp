@@ -546,9 +546,10 @@ bool assemble_instruction(Pass& pass, const std::string& mnemonic, std::string_v
     if (pass.lengths->size() <= pass.statement)
         pass.lengths->resize(pass.statement + 1, 0);
     int& longest = (*pass.lengths)[pass.statement++];
-    const Encoding e = encode(pass, mnemonic, found->first, found->second, trim(operand), longest);
-    // Never shorter than an earlier pass made it, so labels keep their values.
-    if (e.length > longest) {
+    const Encoding e = encode(pass, mnemonic, found->first, found->second, trim(operand), pass.shrink ? 0 : longest);
+    // Never shorter than an earlier pass made it, so labels keep their
+    // values, unless the dialect takes the shortest form for a few passes.
+    if (pass.shrink ? e.length != longest : e.length > longest) {
         pass.grew = true;
         longest = e.length;
     }
@@ -563,7 +564,7 @@ bool try_instruction(Pass& pass, const std::string& mnemonic, std::string_view o
     const auto* found = instruction_forms(mnemonic, operand);
     if (!found)
         return false;
-    const int longest = pass.statement < pass.lengths->size() ? (*pass.lengths)[pass.statement] : 0;
+    const int longest = pass.shrink || pass.statement >= pass.lengths->size() ? 0 : (*pass.lengths)[pass.statement];
     const std::size_t errors = pass.out.errors.size(), warnings = pass.out.warnings.size();
     const std::size_t more_errors = pass.out.more_errors, more_warnings = pass.out.more_warnings;
     const std::string note = pass.order_note;

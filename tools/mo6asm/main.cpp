@@ -108,8 +108,9 @@ void usage(std::FILE* to)
         "            blank line or a file ends; a written 0 offset kept, a name worth 0\n"
         "            gives none; PRAGMA cescapes, pcaspcr, condundefzero; *PRAGMA too.\n"
         "  asm6809   blanks inside expressions, C escapes in strings, zero offsets\n"
-        "            dropped, n,PC PC-relative, undefined names false in conditions,\n"
-        "            numeric labels with 1B/1F and ! with < and >.\n"
+        "            dropped, forward references as short as they can be, no direct\n"
+        "            page before SETDP, n,PC PC-relative, undefined names false in\n"
+        "            conditions, numeric labels with 1B/1F and ! with < and >.\n"
         "Without a dialect, a line another dialect reads to other bytes is warned of\n"
         "(\"two readings\"): text after a blank that would continue the operand, an\n"
         "expression whose value left to right differs, a string with C escapes.\n");

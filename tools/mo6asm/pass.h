@@ -30,7 +30,9 @@ struct Pass {
     const std::map<std::string, std::int64_t>* previous = nullptr; // the whole previous pass
     std::vector<int>* lengths = nullptr; // per instruction, the longest length any pass gave it
     std::size_t statement = 0;  // instructions seen so far in this pass
-    bool grew = false;          // an instruction became longer than in earlier passes
+    bool grew = false;          // an instruction became longer than in earlier passes (or shorter, with `shrink`)
+    bool shrink = false;        // instructions may become shorter than an earlier pass made them
+    int number = 1;             // of this pass, from 1
     bool ended = false;         // END was met
     bool stopped = false;       // the assembly gave up: no further pass
     std::size_t emitted = 0;    // bytes assembled in this pass

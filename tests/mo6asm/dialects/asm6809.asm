@@ -1,5 +1,6 @@
 ; asm6809: blanks inside expressions, the shortest indexed form,
-; undefined names false in conditions, anonymous labels ! < >.
+; forward references as short as they can be, undefined names false
+; in conditions, anonymous labels ! < >.
         org     $6400
 buffer  fcc     "a\tb"
 size    equ     2 * 3
@@ -14,4 +15,6 @@ size    equ     2 * 3
         bra     >
         nop
 !       leay    buffer,pc
+        leax    table,pc
         rts
+table   fcb     1
