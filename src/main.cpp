@@ -12,6 +12,7 @@
 #include "app/start_media.h"
 #include "app/host.h"
 #include "app/key_recorder.h"
+#include "debugger/debug_session.h"
 #include "ui/menus.h"
 
 int main(int argc, char** argv)
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     install_menus();
     insert_start_media();
     check_outputs_at_start();
+    start_debugging();
     host.set_screen(ScreenKind::Vga);
     frame_loop();
 }

@@ -225,6 +225,49 @@ static const Flag flags[] = {
     {"dump-ram", "FILE", "write the eight RAM banks (131072 bytes) at exit",
      [](const char* v) { return take_path(options.dump_ram, v); }},
     {"exit-on", "ADDR=VAL", "end a headless run when VAL is stored at ADDR (hex)", take_exit_on},
+    {"symbols", "FILE", "load the symbols of FILE (mo6asm --symbols) for the debugger",
+     [](const char* v) { return take_path(options.symbols, v); }},
+    {"break", "POINT", "stop at POINT: ADDR, a name, or a line as the debugger's k takes",
+     [](const char* v) {
+         if (!*v)
+             return "an address, a name or a breakpoint line";
+         options.breaks.emplace_back(v);
+         return static_cast<const char*>(nullptr);
+     }},
+    {"break-action", "ACTION", "headless, at the first hit: dump, exit (status 4) or console",
+     [](const char* v) {
+         static constexpr const char* actions[] = {"dump", "exit", "console"};
+         for (int k = 0; k < 3; ++k)
+             if (!std::strcmp(v, actions[k])) {
+                 options.break_action = k;
+                 return static_cast<const char*>(nullptr);
+             }
+         return "dump, exit or console";
+     }},
+    {"trace", "FILE", "write one line per instruction run to FILE (cut at 64 MB)",
+     [](const char* v) { return take_path(options.trace, v); }},
+    {"trace-frames", "A-B", "trace frames A to B only (B may be left out: to the end)",
+     [](const char* v) {
+         const char* dash = std::strchr(v, '-');
+         long a = 0, b = -1;
+         const std::string first = dash ? std::string(v, dash) : std::string(v);
+         if (!read_decimal(first.c_str(), 0, 1000000000L, a) ||
+             (dash && dash[1] && !read_decimal(dash + 1, a, 1000000000L, b)) || (!dash && (b = a, false)))
+             return "A-B, frame numbers with B not below A";
+         options.trace_first = a;
+         options.trace_last = dash ? b : a;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"debug-traps", nullptr, "a store to $A7FF stops in the debugger, showing the value",
+     [](const char*) {
+         options.debug_traps = true;
+         return static_cast<const char*>(nullptr);
+     }},
+    {"watch", nullptr, "insert the cartridge or tape again, and reset, when it changes on disk",
+     [](const char*) {
+         options.watch = true;
+         return static_cast<const char*>(nullptr);
+     }},
 };
 
 constexpr int flag_count = static_cast<int>(sizeof flags / sizeof flags[0]);

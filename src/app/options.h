@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Options {
     bool headless = false;     // null host: no window, no sound, no key wait
@@ -31,7 +32,18 @@ struct Options {
     bool exit_on = false;      // end when the program stores exit_value at exit_address
     std::uint16_t exit_address = 0;
     std::uint8_t exit_value = 0;
+    // The debugger's flags.
+    std::string symbols;             // symbol file of mo6asm --symbols
+    std::vector<std::string> breaks; // --break lines, set once the symbols are in
+    int break_action = 2;            // headless, at the first hit: 0 dump, 1 exit, 2 console
+    std::string trace;               // one line per instruction
+    long trace_first = 0, trace_last = -1;
+    bool debug_traps = false;        // a store to 0xA7FF stops in the debugger
+    bool watch = false;              // reload the cartridge or tape when it changes on disk
 };
+
+// Exit status of a headless run whose --break-action exit met a breakpoint.
+constexpr int break_exit_status = 4;
 
 extern Options options;
 

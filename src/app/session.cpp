@@ -15,6 +15,7 @@
 
 #include "app/files.h"
 #include "app/options.h"
+#include "debugger/debug_session.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
@@ -45,7 +46,7 @@ static void cannot_write(const std::string& path, int error)
     report_output_failure();
 }
 
-static void dump_ram(const std::string& path)
+void write_ram_dump(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -88,7 +89,7 @@ static int finish_outputs(int status)
             for (void (*step)() : exit_steps)
                 step();
             if (!options.dump_ram.empty())
-                dump_ram(options.dump_ram);
+                write_ram_dump(options.dump_ram);
             outputs_finished = true;
         }
     }
@@ -133,6 +134,7 @@ int stop_signal() { return stop_signal_number.load(std::memory_order_relaxed); }
 void frame_finished()
 {
     ++frames_run;
+    debugger_frame_end();
     flush_spy_log();
     if (options.exit_on && (cell_at(options.exit_address) & 0xFF) == options.exit_value)
         end_program(0);

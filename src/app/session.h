@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The run as a whole: counting frames against --frames and --exit-on, and the
 // one way out of the program, which writes what the flags asked for at exit.
 
@@ -27,6 +28,10 @@ constexpr int output_failure_status = 1;
 // --screenshot and --dump-ram are tried before the first frame: a path that
 // cannot be written ends the run there, as --wav's does.
 void check_outputs_at_start();
+
+// The eight RAM banks as 131072 raw bytes (--dump-ram); a failure is
+// reported on the error stream and fails the run.
+void write_ram_dump(const std::string& path);
 
 // Exit status of a headless run whose --exit-on value never came.
 constexpr int exit_on_timeout_status = 3;

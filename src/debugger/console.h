@@ -15,6 +15,9 @@ void debugger_console();
 // picture back.
 void debugger_session();
 
+// One pass's screen: help, the stop's reason, registers, listing.
+void show_console_pass();
+
 // The register block at rows 1 to 7, at the current colours.
 void show_registers();
 

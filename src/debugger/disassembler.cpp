@@ -1,11 +1,42 @@
 #include "debugger/disassembler.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "cpu/opcodes.h"
+#include "debugger/symbols.h"
 #include "memory/pages.h"
 #include "ui/console.h"
 
 std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
 std::uint16_t disasm_cursor = 0;
+
+// Where a line goes: the console at its cursor, or a string (the trace).
+static std::string* capture = nullptr;
+
+__attribute__((format(printf, 1, 2))) static void emit(const char* format, ...)
+{
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (capture)
+        *capture += text;
+    else
+        console_print("%s", text);
+}
+
+// An address operand by its name when the symbols have one; the listing's
+// columns hold a name of up to 24 characters.
+static bool emit_name(std::uint32_t address)
+{
+    const Symbol* s = name_at(static_cast<std::uint16_t>(address));
+    if (!s)
+        return false;
+    emit("%.24s", s->name.c_str());
+    return true;
+}
 
 void build_mnemonic_table()
 {
@@ -25,6 +56,10 @@ void build_mnemonic_table()
 
 static std::uint8_t next_byte()
 {
+    // The trace looks ahead of the processor: its reads must not move the
+    // palette pointer behind 0xA7DA.
+    if (capture)
+        return static_cast<std::uint8_t>(cell_at(disasm_cursor++));
     return read_byte(disasm_cursor++);
 }
 
@@ -51,7 +86,7 @@ static void print_register_list(const MnemonicEntry& entry, std::uint8_t list)
         const int bit = push ? 7 - k : k;
         if (!(list >> bit & 1))
             continue;
-        console_print(first ? "%s" : ",%s", names[bit]);
+        emit(first ? "%s" : ",%s", names[bit]);
         first = false;
     }
 }
@@ -62,87 +97,123 @@ void format_indexed(std::uint8_t post)
     if (!(post & 0x80)) {
         const int n = (post & 0x0F) - (post & 0x10);
         if (n >= 0)
-            console_print("%x,%s", n, r);
+            emit("%x,%s", n, r);
         else
-            console_print("-%x,%s", -n, r);
+            emit("-%x,%s", -n, r);
         return;
     }
     switch (post & 0x1F) {
-    case 0x00: console_print(",%s+", r); break;
-    case 0x01: console_print(",%s++", r); break;
-    case 0x02: console_print(",-%s", r); break;
-    case 0x03: console_print(",--%s", r); break;
-    case 0x04: console_print(",%s", r); break;
-    case 0x05: console_print("B,%s", r); break;
-    case 0x06: console_print("A,%s", r); break;
-    case 0x08: console_print("%x,%s", next_byte(), r); break;
-    case 0x09: console_print("%x,%s", next_word(), r); break;
-    case 0x0B: console_print("D,%s", r); break;
-    case 0x0C: console_print("%x,PC", next_byte()); break;
-    case 0x0D: console_print("%x,PC", next_word()); break;
-    case 0x11: console_print("[,%s++]", r); break;
-    case 0x13: console_print("[,--%s]", r); break;
-    case 0x14: console_print("[,%s]", r); break;
-    case 0x15: console_print("[B,%s]", r); break;
-    case 0x16: console_print("[A,%s]", r); break;
-    case 0x18: console_print("[%x,%s]", next_byte(), r); break;
-    case 0x19: console_print("[%x,%s]", next_word(), r); break;
-    case 0x1B: console_print("[D,%s]", r); break;
-    case 0x1C: console_print("[%x,PC]", next_byte()); break;
-    case 0x1D: console_print("[%x,PC]", next_word()); break;
-    case 0x1F: console_print("[%x]", next_word()); break;
-    default: console_print("Illegal !"); break;
+    case 0x00: emit(",%s+", r); break;
+    case 0x01: emit(",%s++", r); break;
+    case 0x02: emit(",-%s", r); break;
+    case 0x03: emit(",--%s", r); break;
+    case 0x04: emit(",%s", r); break;
+    case 0x05: emit("B,%s", r); break;
+    case 0x06: emit("A,%s", r); break;
+    case 0x08: emit("%x,%s", next_byte(), r); break;
+    case 0x09: emit("%x,%s", next_word(), r); break;
+    case 0x0B: emit("D,%s", r); break;
+    case 0x0C: emit("%x,PC", next_byte()); break;
+    case 0x0D: emit("%x,PC", next_word()); break;
+    case 0x11: emit("[,%s++]", r); break;
+    case 0x13: emit("[,--%s]", r); break;
+    case 0x14: emit("[,%s]", r); break;
+    case 0x15: emit("[B,%s]", r); break;
+    case 0x16: emit("[A,%s]", r); break;
+    case 0x18: emit("[%x,%s]", next_byte(), r); break;
+    case 0x19: emit("[%x,%s]", next_word(), r); break;
+    case 0x1B: emit("[D,%s]", r); break;
+    case 0x1C: emit("[%x,PC]", next_byte()); break;
+    case 0x1D: emit("[%x,PC]", next_word()); break;
+    case 0x1F: {
+        const unsigned address = next_word();
+        emit("[");
+        if (!emit_name(address))
+            emit("%x", address);
+        emit("]");
+        break;
+    }
+    default: emit("Illegal !"); break;
     }
 }
 
 void disassemble_line()
 {
-    console_print("%04X ", disasm_cursor);
+    emit("%04X ", disasm_cursor);
     const std::uint8_t b = next_byte();
     const MnemonicEntry* entry;
     if (b == 0x10 || b == 0x11) {
         const std::uint8_t c = next_byte();
         entry = &mnemonic_table[b == 0x10 ? 1 : 2][c];
-        console_print("%02X %02X ", b, c);
+        emit("%02X %02X ", b, c);
     } else {
         entry = &mnemonic_table[0][b];
-        console_print("%02X    ", b);
+        emit("%02X    ", b);
     }
     const MnemonicEntry& e = *entry;
-    console_print("%-4s ", e.name.data());
+    emit("%-4s ", e.name.data());
 
     switch (e.mode) {
-    case 'i': console_print("#%02X", next_byte()); break;
+    case 'i': emit("#%02X", next_byte()); break;
     case 'I': {
         const std::uint8_t high = next_byte();
-        console_print("#%02X", high);
-        console_print("%02X", next_byte());
+        emit("#%02X", high);
+        emit("%02X", next_byte());
         break;
     }
-    case 'd': console_print(".%02X", next_byte()); break;
+    case 'd': emit(".%02X", next_byte()); break;
     case 'e': {
-        const std::uint8_t high = next_byte();
-        console_print(">%02X", high);
-        console_print("%02X", next_byte());
+        const unsigned address = next_word();
+        if (!emit_name(address))
+            emit(">%04X", address);
         break;
     }
     case 'o': {
         const auto s = static_cast<std::int8_t>(next_byte());
-        console_print(">%04X", static_cast<unsigned>((disasm_cursor + s) & 0xFFFF));
+        const unsigned target = static_cast<unsigned>((disasm_cursor + s) & 0xFFFF);
+        if (!emit_name(target))
+            emit(">%04X", target);
         break;
     }
     case 'O': {
         const unsigned s = next_word();
-        console_print(">%04X", (disasm_cursor + s) & 0xFFFF);
+        const unsigned target = (disasm_cursor + s) & 0xFFFF;
+        if (!emit_name(target))
+            emit(">%04X", target);
         break;
     }
     case 'r': {
         const std::uint8_t p = next_byte();
-        console_print("%s,%s", register_names[p >> 4], register_names[p & 0x0F]);
+        emit("%s,%s", register_names[p >> 4], register_names[p & 0x0F]);
         break;
     }
     case 'R': print_register_list(e, next_byte()); break;
     case 'x': format_indexed(next_byte()); break;
     default: break; // inherent or undefined: no operand
     }
+}
+
+std::string disassemble_text(std::uint16_t address)
+{
+    std::string text;
+    const std::uint16_t kept = disasm_cursor;
+    disasm_cursor = address;
+    capture = &text;
+    disassemble_line();
+    capture = nullptr;
+    disasm_cursor = kept;
+    return text;
+}
+
+std::uint16_t instruction_end(std::uint16_t address)
+{
+    std::string text;
+    const std::uint16_t kept = disasm_cursor;
+    disasm_cursor = address;
+    capture = &text;
+    disassemble_line();
+    capture = nullptr;
+    const std::uint16_t end = disasm_cursor;
+    disasm_cursor = kept;
+    return end;
 }

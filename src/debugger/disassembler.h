@@ -7,6 +7,7 @@
 // array's palette pointer exactly as the processor's reads would.
 #include <array>
 #include <cstdint>
+#include <string>
 
 // The mnemonic, NUL-terminated ("ILL" for an undefined opcode), and the mode
 // letter (NUL for an undefined opcode). Lines pad the mnemonic to four
@@ -31,3 +32,8 @@ void disassemble_line();
 // Prints an indexed operand for post-byte `post`, reading its offset bytes
 // at disasm_cursor.
 void format_indexed(std::uint8_t post);
+// The line of the instruction at address as text, for the trace: its bytes
+// are peeked from their cells, and disasm_cursor is left where it was.
+std::string disassemble_text(std::uint16_t address);
+// The address just past the instruction at address.
+std::uint16_t instruction_end(std::uint16_t address);

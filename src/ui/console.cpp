@@ -273,3 +273,10 @@ void console_read_word(char* buffer, std::size_t size)
         return;
     read_line(buffer, size, [](const char*, std::size_t, int ch) { return ch > ' ' && ch < 0x7F; });
 }
+
+void console_read_text(char* buffer, std::size_t size)
+{
+    if (size == 0)
+        return;
+    read_line(buffer, size, [](const char*, std::size_t, int ch) { return ch >= ' ' && ch < 0x7F; });
+}

@@ -58,6 +58,8 @@ constexpr int key_backspace = 8, key_tab = 9, key_enter = 13, key_escape = 27;
 // characters: typing stops there, the buffer is never overrun.
 bool console_read_hex(std::int32_t& value, int max_digits = 8);
 void console_read_word(char* buffer, std::size_t size);
+// The same with blanks allowed: a line of words (a breakpoint).
+void console_read_text(char* buffer, std::size_t size);
 // True when the last hex or word input ended with Escape: the command that
 // asked for it is cancelled, not run with older values.
 bool console_input_abandoned();

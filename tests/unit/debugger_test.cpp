@@ -93,10 +93,15 @@ TEST_F(DebuggerTest, PassShowsHelpRegistersAndListing)
     const char* help[] = {"s : step", "u : go until PC > actual PC", "b : set breakpoint",
                           "d : display screen", "r : display registers", "q : quit debugger",
                           "m : memory manager", "l : load S19 file", "p : set PC"};
+    // The seed's keys in columns 1 to 27, the later ones from column 29
+    // (the listing goes on at column 40).
+    const char* more_help[] = {"k : points", "o : over", "e : out", "n : frame", "y : syms", "t : trace", "", "", ""};
     for (int i = 0; i < 9; ++i) {
-        const std::string left = console_text(1, 12 + i, 39);  // the listing goes on at column 40
+        const std::string left = console_text(1, 12 + i, 28);
         EXPECT_EQ(left.substr(0, left.find_last_not_of(' ') + 1), help[i]);
         EXPECT_EQ(console_cell(1, 12 + i).attr, LIGHTCYAN);
+        const std::string middle = console_text(29, 12 + i, 11);
+        EXPECT_EQ(middle.substr(0, middle.find_last_not_of(' ') + 1), more_help[i]);
     }
     EXPECT_EQ(console_cell(1, 1).attr, YELLOW);
     EXPECT_EQ(console_text(40, 1, 19), "2000 86    LDA  #12");

@@ -11,6 +11,7 @@ const OutputFormat formats[] = {
     {"--list", "listing: address, bytes and source line, then the symbols", write_listing},
     {"--k7", "tape image for the free firmware's LOAD (program in $2400..$9FFF)", write_k7},
     {"--m5", "cartridge image of $B000..$CFFF (8192 bytes, gaps filled with --fill)", write_m5},
+    {"--symbols", "the names for mo6box --symbols: \"ADDR name\", \"ADDR name EQU\"", write_symbols},
 };
 
 std::string hex_text(const char* format, unsigned value)

@@ -48,6 +48,8 @@ bool write_listing(const Assembly&, const OutputOptions&, std::string& data, std
 // media_writers.cpp
 bool write_k7(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 bool write_m5(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
+// symbol_writer.cpp
+bool write_symbols(const Assembly&, const OutputOptions&, std::string& data, std::string& error);
 
 // One Intel HEX record: type, address, data; the count and checksum are
 // computed.

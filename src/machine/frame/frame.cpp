@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/state_files.h"
+#include "frame/debug_hook.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "devices/cassette.h"
@@ -24,6 +25,7 @@
 
 std::atomic<std::uint32_t> tick_count{0};
 FrameState frame_state{};
+DebugHook debug_hook{};
 bool frame_pacing = true;
 static MenuHandlers menu_handlers{};
 
@@ -68,10 +70,23 @@ static void clear_sync(std::uint8_t bit)
     memory.io_page[0x7E7] = frame_state.sync_register;
 }
 
+// A burst while the debugger watches: its hooks around every instruction.
+// Kept out of line so that the plain burst stays as small as it was.
+[[gnu::noinline]] static void checked_burst(std::uint32_t target, bool honour_stop)
+{
+    while (frame_cycles < target && !(honour_stop && frame_state.stop_flag)) {
+        debug_hook.before();
+        execute_instruction();
+        debug_hook.after();
+    }
+}
+
 // Runs the processor up to target: the cycle target and stop_flag are the
 // only tests per instruction. An instruction that overshoots shortens the next burst.
 static inline void burst(std::uint32_t target)
 {
+    if (debug_hook.active) [[unlikely]]
+        return checked_burst(target, true);
     while (frame_cycles < target && !frame_state.stop_flag)
         execute_instruction();
 }
@@ -259,6 +274,8 @@ bool run_frame()
     frame_interrupt();
 
     // The rest of the frame, CWAI or not, up to its last cycle.
+    if (debug_hook.active)
+        checked_burst(cycles_per_frame, false);
     while (frame_cycles < cycles_per_frame)
         execute_instruction();
     frame_cycles -= cycles_per_frame;
