@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/hotkeys.h"
+#include "app/session.h"
 
 Options options;
 
@@ -248,14 +249,18 @@ static const Flag flags[] = {
      [](const char* v) { return take_path(options.trace, v); }},
     {"trace-frames", "A-B", "trace frames A to B only (B may be left out: to the end)",
      [](const char* v) {
+         // A-B, A- (to the end) or A (that frame alone).
          const char* dash = std::strchr(v, '-');
-         long a = 0, b = -1;
          const std::string first = dash ? std::string(v, dash) : std::string(v);
-         if (!read_decimal(first.c_str(), 0, 1000000000L, a) ||
-             (dash && dash[1] && !read_decimal(dash + 1, a, 1000000000L, b)) || (!dash && (b = a, false)))
+         long a = 0, b = -1;
+         if (!read_decimal(first.c_str(), 0, largest_frame, a))
+             return "A-B, frame numbers with B not below A";
+         if (!dash)
+             b = a;
+         else if (dash[1] && !read_decimal(dash + 1, a, largest_frame, b))
              return "A-B, frame numbers with B not below A";
          options.trace_first = a;
-         options.trace_last = dash ? b : a;
+         options.trace_last = b;
          return static_cast<const char*>(nullptr);
      }},
     {"debug-traps", nullptr, "a store to $A7FF stops in the debugger, showing the value",

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "assembler.h"
+#include "debugger/symbols.h"
 #include "output.h"
 
 namespace {
@@ -127,4 +128,36 @@ TEST(MediaWriters, CartridgeIsTheWholeAreaFilled)
     EXPECT_EQ(image.substr(0, 6), "MO6BOX");
     EXPECT_EQ(static_cast<std::uint8_t>(image[6]), 0xFF);
     EXPECT_EQ(image[8191], 0x42);
+}
+
+// --symbols, read back by the debugger's own reader: labels plain, equated
+// names marked, local labels and values that are no address left out.
+TEST(SymbolWriter, LabelsAndEquatedNamesForTheDebugger)
+{
+    const Assembly a = assemble_source("PORT    EQU  $A7C1\n"
+                                       "BIG     EQU  $12345\n"
+                                       "NEG     EQU  -1\n"
+                                       "ZERO    =    0\n"
+                                       "        ORG  $C000\n"
+                                       "start   LDA  PORT\n"
+                                       "@loop   DECA\n"
+                                       "        BNE  @loop\n"
+                                       "done:   RTS\n",
+                                       "prog.asm");
+    ASSERT_TRUE(a.ok()) << a.errors.front();
+    std::string data, error;
+    OutputOptions options;
+    options.source = "prog.asm";
+    ASSERT_TRUE(write_symbols(a, options, data, error));
+    EXPECT_EQ(data, "; symbols of prog.asm (mo6asm --symbols)\n"
+                    "A7C1 PORT EQU\n"
+                    "0000 ZERO EQU\n"
+                    "C006 done\n"
+                    "C000 start\n");
+    std::vector<Symbol> read;
+    ASSERT_TRUE(parse_symbols(data, "prog.sym", read, error)) << error;
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_FALSE(read[0].label);
+    EXPECT_TRUE(read[3].label);
+    EXPECT_EQ(read[3].address, 0xC000);
 }

@@ -58,7 +58,14 @@ wait_settled root "$work/console.png" || { echo "FAIL: the console did not settl
 key u
 shot_when running "the run shows no running line" differs_from "$work/console.png"
 key Escape       # stops the run that never meets its condition
-shot_when stopped "the console did not come back after Escape" same_as "$work/console.png"
+# The same console but for its cycle counter (row 10, at y 56 + 9 * 16),
+# which has counted the run.
+same_but_counter() {  # expected, shot
+  convert "$1" -fill black -draw 'rectangle 64,200 383,215' "$work/expected_masked.png" &&
+    convert "$2" -fill black -draw 'rectangle 64,200 383,215' "$work/shot_masked.png" &&
+    same_as "$work/expected_masked.png" "$work/shot_masked.png"
+}
+shot_when stopped "the console did not come back after Escape" same_but_counter "$work/console.png"
 key m
 shot_when manager "no memory manager" differs_from "$work/stopped.png"
 wait_settled root "$work/manager.png" || { echo "FAIL: the memory manager did not settle"; exit 1; }
