@@ -27,18 +27,16 @@
 #include "ui/console.h"
 #include "ui/console_log.h"
 #include "app/host.h"
+#include "app/medium_identity.h"
 #include "video/screen.h"
 
-// The medium's name as a file name: letters, digits, '.', '-' and '_' kept,
-// anything else '_'; never empty, never "." or "..".
+// The medium's name as the identity of its quick saves cuts it, without
+// the identity's hash of the content: every assembly of a program changes
+// its content, and its points are kept for the next one.
 static std::string safe_name(const std::string& name)
 {
-    std::string out;
-    for (char c : name)
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' ? c : '_';
-    if (out.empty() || out == "." || out == "..")
-        out = "mo6box";
-    return out.substr(0, 128);
+    const std::string identity = medium_identity(name, {});
+    return identity.substr(0, identity.rfind('-'));
 }
 
 std::string kept_points_path()
@@ -47,8 +45,7 @@ std::string kept_points_path()
     const char* home = std::getenv("HOME");
     const std::string dir = xdg && xdg[0] == '/' ? std::string(xdg) + "/mo6box"
                                                  : std::string(home && home[0] ? home : ".") + "/.local/state/mo6box";
-    const std::string name = cartridge.loaded ? cartridge.name : tape.inserted ? tape.name : "";
-    return dir + "/breakpoints/" + safe_name(name);
+    return dir + "/breakpoints/" + safe_name(cartridge.loaded ? cartridge.name : tape.name);
 }
 
 bool read_kept_points(const std::string& path, std::string& text)

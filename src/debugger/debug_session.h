@@ -5,8 +5,8 @@
 // run, the points kept between runs, and the medium watched on disk.
 //
 // Points are kept by the medium: $XDG_STATE_HOME/mo6box/breakpoints/NAME,
-// NAME the cartridge's base name (else the tape's) made safe for a file
-// name; a run with neither keeps none. The file holds one line a point, as
+// NAME the cartridge's base name (else the tape's) cut as a medium's
+// identity cuts it (medium_identity.h); a run with neither keeps none. The file holds one line a point, as
 // typed, names and all. The next start with that medium sets them again, a
 // name at its new address; a line whose name has gone is left out with a
 // warning. The name, not the content, is the key: every assembly of the
