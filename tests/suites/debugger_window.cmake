@@ -4,3 +4,8 @@ add_test(NAME window_debugger
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/debugger_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_debugger)
 set_tests_properties(window_debugger PROPERTIES LABELS "window" TIMEOUT 180)
+# A breakpoint set by name in the window's console stops the running machine.
+add_test(NAME window_breakpoint
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/breakpoint_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_breakpoint)
+set_tests_properties(window_breakpoint PROPERTIES LABELS "window" TIMEOUT 180)
