@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "debugger/breakpoints.h"
 #include "frame/frame.h"
 #include "app/rewind.h"
 #include "app/startup.h"
@@ -88,5 +89,24 @@ int main(int argc, char** argv)
     std::printf("machine with rewind: %.0f frames/s, %.1f%% slower, ring of %d snapshots in %.1f MB\n",
                 rewinding, 100 * (1 - rewinding / median), rewind_depth(),
                 static_cast<double>(rewind_memory()) / (1 << 20));
+
+    // The debugger's cost: an execution breakpoint and a store watchpoint
+    // that the program never meets, so every instruction is checked and
+    // none stops.
+    for (const char* line : {"x 0000", "w 9FFF"}) {
+        Breakpoint point;
+        std::string error, note;
+        if (!parse_point(line, point, error, note) || !add_point(point)) {
+            std::fprintf(stderr, "machine_bench: FAILED: point %s: %s\n", line, error.c_str());
+            return 1;
+        }
+    }
+    std::array<double, runs> checked;
+    for (int r = 0; r < runs; ++r)
+        checked[r] = timed_run(false);
+    std::sort(checked.begin(), checked.end());
+    const double with_points = checked[runs / 2];
+    std::printf("machine with a breakpoint and a watchpoint: %.0f frames/s, %.0f times real time, %.1f times slower\n",
+                with_points, with_points / 50, median / with_points);
     return 0;
 }

@@ -60,30 +60,70 @@ static std::uint32_t indexed_address(std::uint32_t at, InstructionAccesses& out)
     return address;
 }
 
-// How a memory-mode instruction uses its operand.
+// What an opcode does to memory besides its operand's address: worked out
+// from its mnemonic once, then looked up per instruction.
+enum class Extra : std::uint8_t { none, call, cwai, rts, rti, swi, swi2, swi3 };
 struct OperandUse {
-    int read, store;  // bytes
+    std::uint8_t read = 0, store = 0;  // bytes at the operand's address
+    char source = 0;                   // a store's register
+    Extra extra = Extra::none;
 };
 
-static OperandUse operand_use(const char* m)
+static OperandUse operand_use(const char* m, char mode)
 {
     const auto is = [m](const char* name) { return std::strcmp(m, name) == 0; };
-    const auto starts = [m](const char* prefix) { return std::strncmp(m, prefix, std::strlen(prefix)) == 0; };
-    if (starts("LEA") || is("JMP") || is("JSR"))
-        return {0, 0};
-    if (starts("ST"))
-        return {0, m[2] == 'A' || m[2] == 'B' ? 1 : 2};
-    if (is("CLR"))
-        return {0, 1};
-    if (is("TST"))
-        return {1, 0};
+    OperandUse use;
+    if (is("JSR") || is("BSR") || is("LBSR"))
+        use.extra = Extra::call;
+    else if (is("CWAI"))
+        use.extra = Extra::cwai;
+    else if (is("RTS"))
+        use.extra = Extra::rts;
+    else if (is("RTI"))
+        use.extra = Extra::rti;
+    else if (is("SWI"))
+        use.extra = Extra::swi;
+    else if (is("SWI2"))
+        use.extra = Extra::swi2;
+    else if (is("SWI3"))
+        use.extra = Extra::swi3;
+    if (mode != 'd' && mode != 'e' && mode != 'x')
+        return use;
+    if (std::strncmp(m, "LEA", 3) == 0 || is("JMP") || is("JSR"))
+        return use;
+    if (std::strncmp(m, "ST", 2) == 0) {
+        use.store = m[2] == 'A' || m[2] == 'B' ? 1 : 2;
+        use.source = m[2];
+        return use;
+    }
+    if (is("CLR")) {
+        use.store = 1;
+        return use;
+    }
+    use.read = 1;
     for (const char* rmw : {"NEG", "COM", "LSR", "ROR", "ASR", "ASL", "ROL", "DEC", "INC"})
         if (is(rmw))
-            return {1, 1};
+            use.store = 1;
     // Loads, arithmetic and compares: 16-bit when the register is.
     const char last = m[std::strlen(m) - 1];
-    const bool wide = last == 'D' || last == 'X' || last == 'Y' || last == 'U' || last == 'S';
-    return {wide ? 2 : 1, 0};
+    if (!use.store && !is("TST") && (last == 'D' || last == 'X' || last == 'Y' || last == 'U' || last == 'S'))
+        use.read = 2;
+    return use;
+}
+
+using UseTable = std::array<std::array<OperandUse, 256>, 3>;
+
+static const UseTable& use_table()
+{
+    static const UseTable table = [] {
+        UseTable t{};
+        for (int page = 0; page < 3; ++page)
+            for (int code = 0; code < 256; ++code)
+                if (const OpcodeInfo& info = opcode_pages[page][code]; info.mnemonic)
+                    t[page][code] = operand_use(info.mnemonic, info.mode);
+        return t;
+    }();
+    return table;
 }
 
 static int stacked_bytes(std::uint8_t list)
@@ -108,7 +148,7 @@ InstructionAccesses instruction_accesses()
     const OpcodeInfo& info = opcode_pages[page][code];
     if (!info.mnemonic)
         return out;
-    const char* m = info.mnemonic;
+    const OperandUse& use = use_table()[page][code];
     const std::uint32_t operand = (at + 1) & 0xFFFF;
     const std::uint32_t s = cpu_state.S;
     switch (info.mode) {
@@ -116,14 +156,12 @@ InstructionAccesses instruction_accesses()
         const std::uint32_t address = info.mode == 'd'   ? (cpu_state.DP << 8 | peek(operand))
                                       : info.mode == 'e' ? peek_word(operand)
                                                          : indexed_address(operand, out);
-        const OperandUse use = operand_use(m);
         add(out, address, use.read, false);
-        add(out, address, use.store, true, std::strncmp(m, "ST", 2) == 0 ? m[2] : 0);
-        if (std::strcmp(m, "JSR") == 0)
-            add(out, s - 2, 2, true);
+        add(out, address, use.store, true, use.source);
         break;
     }
     case 'R': {
+        const char* m = info.mnemonic;  // PSHS PULS PSHU PULU
         const std::uint8_t list = static_cast<std::uint8_t>(peek(operand));
         const std::uint32_t stack = m[3] == 'S' ? s : cpu_state.U;
         const int n = stacked_bytes(list);
@@ -133,24 +171,19 @@ InstructionAccesses instruction_accesses()
             add(out, stack, n, false);
         break;
     }
-    case 'o': case 'O':
-        if (std::strcmp(m, "BSR") == 0 || std::strcmp(m, "LBSR") == 0)
-            add(out, s - 2, 2, true);
-        break;
-    case 'i':
-        if (std::strcmp(m, "CWAI") == 0)
-            add(out, s - 12, 12, true);
-        break;
     default:
-        if (std::strcmp(m, "RTS") == 0) {
-            add(out, s, 2, false);
-        } else if (std::strcmp(m, "RTI") == 0) {
-            add(out, s, peek(s) & CC_E ? 12 : 3, false);
-        } else if (std::strncmp(m, "SWI", 3) == 0) {
-            add(out, s - 12, 12, true);
-            add(out, m[3] == '2' ? 0xFFF4 : m[3] == '3' ? 0xFFF2 : 0xFFFA, 2, false);
-        }
         break;
+    }
+    switch (use.extra) {
+    case Extra::call: add(out, s - 2, 2, true); break;
+    case Extra::cwai: add(out, s - 12, 12, true); break;
+    case Extra::rts: add(out, s, 2, false); break;
+    case Extra::rti: add(out, s, peek(s) & CC_E ? 12 : 3, false); break;
+    case Extra::swi: case Extra::swi2: case Extra::swi3:
+        add(out, s - 12, 12, true);
+        add(out, use.extra == Extra::swi ? 0xFFFA : use.extra == Extra::swi2 ? 0xFFF4 : 0xFFF2, 2, false);
+        break;
+    case Extra::none: break;
     }
     return out;
 }

@@ -3,7 +3,12 @@
 // going on leaves every output as a run without breakpoints leaves it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -130,4 +135,117 @@ TEST(BreakRun, TraceStopsAtItsCapWithALineThatSaysWhere)
     EXPECT_GT(text.size(), (std::size_t{64} << 20) - 200);
     const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
     EXPECT_EQ(text.substr(last, 26), "trace cut at 64 MB: frame ");
+}
+
+namespace {
+
+// A cartridge for the free firmware that stores `value` at its `mark` and
+// then waits; `mark` moves with `offset`.
+std::string assemble_cartridge(const std::string& dir, int value, int offset)
+{
+    char source[512];
+    std::snprintf(source, sizeof source,
+                  "        INCLUDE \"hardware.inc\"\n"
+                  "        ORG     CART_BASE\n"
+                  "        FCC     \"MO6BOX\"\n"
+                  "        FDB     start\n"
+                  "        FCC     \"watched\"\n"
+                  "        FCB     0\n"
+                  "mark    EQU     $2400+%d\n"
+                  "start   LDA     #$%02X\n"
+                  "        STA     mark\n"
+                  "wait    BRA     wait\n",
+                  offset, value);
+    write_file(dir + "/cart.asm", std::string(source));
+    const std::string firmware = MO6_TEST_DATA "/../../firmware";
+    const std::string command = std::string(MO6_BINARY_DIR "/mo6asm -I ") + firmware + " " + dir +
+                                "/cart.asm --m5 " + dir + "/new.m5 --symbols " + dir + "/new.sym";
+    if (std::system(command.c_str()) != 0)
+        return "mo6asm failed: " + command;
+    return "";
+}
+
+}  // namespace
+
+TEST(BreakRun, WatchInsertsTheChangedCartridgeAgainWithItsSymbolsAndPoints)
+{
+    const std::string dir = temp_dir();
+    ASSERT_EQ(assemble_cartridge(dir, 0x11, 0), "");
+    ASSERT_EQ(std::rename((dir + "/new.m5").c_str(), (dir + "/cart.m5").c_str()), 0);
+    ASSERT_EQ(std::rename((dir + "/new.sym").c_str(), (dir + "/cart.sym").c_str()), 0);
+    const RunResult r = run_mo6box_while(
+        {"--headless", "--realtime", "--rom-dir", MO6_BINARY_DIR "/roms", "--cart", "cart.m5", "--symbols", "cart.sym",
+         "--watch", "--break", "w mark", "--console-log", "console.txt", "--exit-on", "2401=22", "--frames", "3000"},
+        [&](int) {
+            // As an assembler does: new files, renamed over the old ones.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_EQ(assemble_cartridge(dir, 0x22, 1), "");
+            std::rename((dir + "/new.m5").c_str(), (dir + "/cart.m5").c_str());
+            std::rename((dir + "/new.sym").c_str(), (dir + "/cart.sym").c_str());
+        },
+        dir);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;  // 2401=22 came: the new cartridge ran
+    EXPECT_NE(r.out.find("mo6box: reloaded cart.m5"), std::string::npos) << r.out;
+    const std::string log = read_file(dir + "/console.txt");
+    // The point stopped the first cartridge at its mark, and the second at
+    // the new address of the same name.
+    EXPECT_NE(log.find("store of 11 at 2400 (point 1)"), std::string::npos) << log;
+    EXPECT_NE(log.find("store of 22 at 2401 (point 1)"), std::string::npos) << log;
+}
+
+TEST(BreakRun, PointsAreKeptForTheMediumAndSetAgainAtTheirNamesNewAddresses)
+{
+    const std::string dir = temp_dir();
+    const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir}};
+    const auto run = [&](int value, int offset, std::vector<std::string> more) {
+        EXPECT_EQ(assemble_cartridge(dir, value, offset), "");
+        std::vector<std::string> args = {"--headless", "--rom-dir", MO6_BINARY_DIR "/roms", "--cart", "new.m5",
+                                         "--symbols", "new.sym", "--console-log", "console.txt", "--frames", "150"};
+        args.insert(args.end(), more.begin(), more.end());
+        return run_mo6box(args, dir, env);
+    };
+    const RunResult first = run(0x11, 0, {"--break", "w mark", "--break", "x start count 2"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(read_file(dir + "/state/mo6box/breakpoints/new"), "w mark\nx start count 2\n");
+    const RunResult second = run(0x22, 1, {});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(read_file(dir + "/console.txt").find("store of 22 at 2401 (point 1)"), std::string::npos);
+    // A name that has gone is left out with a warning; the rest stay.
+    write_file(dir + "/state/mo6box/breakpoints/new", std::string("x gone\nw mark\n"));
+    const RunResult third = run(0x33, 2, {});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.err.find("breakpoint \"x gone\" left out: no symbol gone"), std::string::npos) << third.err;
+    EXPECT_NE(read_file(dir + "/console.txt").find("store of 33 at 2402 (point 1)"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "/state/mo6box/breakpoints/new"), "w mark\n");
+}
+
+// Stops that go on without a step leave every output as a run without them:
+// the demo cartridge drawing its colour band, stopped at each pass of the
+// band's loop, at its store into the screen and at the firmware's reads of
+// the keyboard port.
+TEST(BreakRun, GoingOnFromEveryStopLeavesTheRamPictureAndSoundAsTheyWere)
+{
+    const std::string dir = temp_dir();
+    const std::string firmware = MO6_TEST_DATA "/../../firmware";
+    ASSERT_EQ(std::system((std::string(MO6_BINARY_DIR "/mo6asm -I ") + firmware + " " + firmware +
+                           "/demo_cart.asm --m5 " + dir + "/demo.m5 --symbols " + dir + "/demo.sym")
+                              .c_str()),
+              0);
+    const auto run = [&](const std::string& name, std::vector<std::string> points) {
+        std::vector<std::string> args = {"--headless", "--rom-dir", MO6_BINARY_DIR "/roms", "--cart", "demo.m5",
+                                         "--symbols", "demo.sym", "--frames", "120", "--type", "x",
+                                         "--dump-ram", name + ".ram", "--screenshot", name + ".png",
+                                         "--wav", name + ".wav"};
+        for (const std::string& p : points) {
+            args.push_back("--break");
+            args.push_back(p);
+        }
+        return run_mo6box(args, dir);
+    };
+    ASSERT_EQ(run("plain", {}).status, 0);
+    const RunResult stopped = run("stopped", {"band_colour", "w SCREEN-SCREEN+1F3F", "r PIA_PB", "w CART_MARK"});
+    ASSERT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_NE(stopped.out.find("break: "), std::string::npos) << stopped.out;  // the first stop's report
+    for (const char* kind : {".ram", ".png", ".wav"})
+        EXPECT_TRUE(read_file(dir + "/plain" + kind) == read_file(dir + "/stopped" + kind)) << kind << " differs";
 }
