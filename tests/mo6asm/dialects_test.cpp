@@ -41,6 +41,7 @@ const Line lines[] = {
      "t.asm:2: warning: two readings: \"C:\\\\\" is taken as written; with C escapes (PRAGMA cescapes, --dialect "
      "asm6809) its bytes differ"},
     {asm6809, " FCC \"A\\tB\\x41\\101\\0\\\"\"", {0x41, 0x09, 0x42, 0x41, 0x41, 0x00, 0x22}},
+    {asm6809, " FCC \"AB\" , 13", {0x41, 0x42, 0x0D}},
     {lwasm, " FCC \"A\\tB\"", {0x41, 0x5C, 0x74, 0x42}}, // lwasm reads escapes only under its pragma
     {lwasm, " PRAGMA cescapes\n FCN \"A\\tB\"", {0x41, 0x09, 0x42, 0x00}},
     {lwasm, "*PRAGMA cescapes,nosuchthing\n FCC \"\\n\"", {0x0A}},

@@ -522,6 +522,8 @@ struct Driver {
             throw AsmError{"missing closing " + std::string(1, delimiter)};
         string_bytes(rest.substr(1, close - 1));
         std::string_view more = rest.substr(close + 1);
+        if (pass.rules.operand_blanks && trim(more).starts_with(','))
+            more = trim(more); // "text" , 13 where blanks may stand in operands
         if (!more.empty() && more[0] == ',')
             data_bytes(operand_of(more.substr(1)));
         else if (!more.empty() && !is_space(more[0]) && more[0] != ';')
