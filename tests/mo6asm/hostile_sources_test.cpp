@@ -124,3 +124,17 @@ TEST(Mo6asmHostile, CallsAfterTheTextBudgetFailAtOnce)
     ASSERT_FALSE(WIFSIGNALED(status)) << "stopped by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST(Mo6asmHostile, MessagesQuoteOnlyTheStartOfLongText)
+{
+    std::string terms;
+    for (int k = 0; k < 100000; ++k)
+        terms += "+1*2";
+    const Assembly order = assemble_source(" ORG $2000\n FDB 1" + terms + "\n", "t.asm");
+    ASSERT_EQ(order.warnings.size(), 1u);
+    EXPECT_LT(order.warnings[0].size(), 300u);
+    EXPECT_NE(order.warnings[0].find("+1*2...' is 200001 with precedence"), std::string::npos) << order.warnings[0];
+    const Assembly bad = assemble_source(" ORG $2000\n FDB 1)" + terms + "\n", "t.asm");
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_LT(bad.errors[0].size(), 100u) << bad.errors[0].substr(0, 200);
+}

@@ -373,10 +373,10 @@ Fields fields(std::string_view s, NameRules names = {})
         f.op = "EQU";
     } else if (i < s.size() && !at(';')) {
         if (!symbol_start(s[i]))
-            throw AsmError{"bad operation '" + std::string(s.substr(i)) + "'"};
+            throw AsmError{"bad operation '" + excerpt(s.substr(i)) + "'"};
         f.op = upper(word());
         if (i < s.size() && !is_space(s[i]) && !at(';'))
-            throw AsmError{"bad operation '" + f.op + std::string(s.substr(i)) + "'"};
+            throw AsmError{"bad operation '" + excerpt(f.op + std::string(s.substr(i))) + "'"};
     }
     skip_spaces();
     f.rest = s.substr(i);
@@ -482,7 +482,7 @@ struct Driver {
             return;
         }
         if (has_escape && pass.warn_escapes && unescape(text) != text)
-            warn(pass, "two readings: \"" + std::string(text) +
+            warn(pass, "two readings: \"" + excerpt(text) +
                            "\" is taken as written; with C escapes (PRAGMA cescapes, --dialect asm6809) "
                            "its bytes differ");
         for (char c : text)
@@ -528,7 +528,7 @@ struct Driver {
             data_bytes(operand_of(more.substr(1)));
         else if (!more.empty() && !is_space(more[0]) && more[0] != ';')
             throw AsmError{"text after the closing " + std::string(1, delimiter) + ": '" +
-                           std::string(operand_of(more)) + "'"};
+                           excerpt(operand_of(more)) + "'"};
         if (op == "FCS" && pass.emitted > first) {
             const std::uint32_t last = (pass.pc - 1 + static_cast<std::uint32_t>(pass.put_offset)) & 0xFFFF;
             pass.out.bytes[last] |= 0x80;
@@ -743,7 +743,7 @@ struct Driver {
                 } else if (w.starts_with("DIALECT=")) {
                     const auto dialect = dialect_named(w.substr(8));
                     if (!dialect)
-                        throw AsmError{"unknown dialect '" + std::string(word.substr(8)) + "'"};
+                        throw AsmError{"unknown dialect '" + excerpt(word.substr(8)) + "'"};
                     set_dialect(*dialect);
                 }
             }
@@ -876,7 +876,7 @@ struct Driver {
                 }
                 if (param.empty() || !symbol_start(param[0]) ||
                     std::find_if_not(param.begin(), param.end(), symbol_char) != param.end())
-                    throw AsmError{"bad macro parameter '" + std::string(param) + "'"};
+                    throw AsmError{"bad macro parameter '" + excerpt(param) + "'"};
                 m.params.emplace_back(param);
             }
         recording.emplace(name, std::move(m));
@@ -1112,8 +1112,8 @@ struct Driver {
         const std::vector<std::uint8_t> taken(pass.listed->bytes.begin() + static_cast<std::ptrdiff_t>(first),
                                               pass.listed->bytes.end());
         if (bytes && *bytes != taken)
-            warn(pass, "two readings: operand '" + std::string(operand) + "' (assembled), or '" +
-                           std::string(longer) + "' where blanks may stand in operands (--operand-blanks or a "
+            warn(pass, "two readings: operand '" + excerpt(operand) + "' (assembled), or '" +
+                           excerpt(longer) + "' where blanks may stand in operands (--operand-blanks or a "
                            "--dialect decides)");
     }
 
@@ -1139,8 +1139,8 @@ struct Driver {
         pass.pc = pc;
         pass.statement = statement;
         if (assembles && bytes != taken)
-            warn(pass, "two readings: operand '" + std::string(operand) + "' (assembled), or '" +
-                           std::string(longer) + "' where blanks may stand in operands (--operand-blanks or a "
+            warn(pass, "two readings: operand '" + excerpt(operand) + "' (assembled), or '" +
+                           excerpt(longer) + "' where blanks may stand in operands (--operand-blanks or a "
                            "--dialect decides)");
     }
 

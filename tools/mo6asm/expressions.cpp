@@ -35,6 +35,16 @@ std::string upper(std::string_view text)
     return s;
 }
 
+std::string excerpt(std::string_view text)
+{
+    constexpr std::size_t longest = 60;
+    if (text.size() <= longest)
+        return std::string(text);
+    std::string cut(text.substr(0, longest - 3));
+    cut += "...";
+    return cut;
+}
+
 std::string hex(std::int64_t value)
 {
     char text[24];
@@ -211,7 +221,7 @@ struct Parser {
             return symbol(pos);
         if (c == '\0')
             throw AsmError{"missing operand"};
-        throw AsmError{"bad expression at '" + std::string(text.substr(pos)) + "'"};
+        throw AsmError{"bad expression at '" + excerpt(text.substr(pos)) + "'"};
     }
 
     Value unary()
@@ -367,7 +377,7 @@ Value parse_expression(std::string_view text, std::size_t& pos, const Expression
             std::string& note = *context.order_note;
             note.clear();
             note.push_back('\'');
-            note += trim_blanks(text.substr(start, pos - start));
+            note += excerpt(trim_blanks(text.substr(start, pos - start)));
             note += "' is ";
             note += std::to_string(v.number);
             note += " with precedence, ";
@@ -385,6 +395,6 @@ Value evaluate(std::string_view text, const ExpressionContext& context)
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
         ++pos;
     if (pos != text.size())
-        throw AsmError{"bad expression at '" + std::string(text.substr(pos)) + "'"};
+        throw AsmError{"bad expression at '" + excerpt(text.substr(pos)) + "'"};
     return v;
 }

@@ -63,5 +63,8 @@ bool symbol_char(char c);
 // inside names.
 bool name_char(char c, bool extended);
 std::string upper(std::string_view text);
+// Source text for a message: long text is cut to its start and "...", so
+// that a message stays a line.
+std::string excerpt(std::string_view text);
 // "$12AB" style hexadecimal for messages.
 std::string hex(std::int64_t value);

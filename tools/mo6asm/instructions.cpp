@@ -170,7 +170,7 @@ std::uint8_t register_pair(Pass& pass, std::string_view operand)
         throw AsmError{"expected two registers"};
     const auto first = register_code(parts[0]), second = register_code(parts[1]);
     if (!first || !second)
-        throw AsmError{"unknown register '" + std::string(first ? parts[1] : parts[0]) + "'"};
+        throw AsmError{"unknown register '" + excerpt(first ? parts[1] : parts[0]) + "'"};
     // Legal bytes, but the 6809 moves such pairs in ways programs rarely mean.
     if ((*first & 8) != (*second & 8))
         warn(pass, "registers " + upper(parts[0]) + " and " + upper(parts[1]) + " differ in size");
@@ -200,7 +200,7 @@ std::uint8_t register_list(Pass& pass, std::string_view operand, bool s_stack)
         else if (n == (s_stack ? "S" : "U"))
             throw AsmError{"cannot stack " + n + " on itself"};
         else
-            throw AsmError{"unknown register '" + std::string(part) + "'"};
+            throw AsmError{"unknown register '" + excerpt(part) + "'"};
         if (mask & bits)
             throw AsmError{"register " + n + " listed twice"};
         mask = static_cast<std::uint8_t>(mask | bits);
@@ -256,7 +256,7 @@ IndexRegister index_register(std::string_view text)
     r.pc = name == "PC";
     r.pcr = name == "PCR";
     if (!(r.pc || r.pcr) || r.step)
-        throw AsmError{"bad index register '" + std::string(text) + "'"};
+        throw AsmError{"bad index register '" + excerpt(text) + "'"};
     return r;
 }
 
