@@ -106,7 +106,8 @@ TEST(Mo6asmTool, HelpDocumentsEveryOutput)
     const ToolRun run = run_tool("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"--bin", "--s19", "--hex", "--list", "--base", "--size", "--fill", "--operand-blanks",
-                             "--left-to-right", "INCLUDE", "SETDP", "PCR", "MACRO", "IFDEF", "@name", "precedence"})
+                             "--left-to-right", "INCLUDE", "SETDP", "PCR", "MACRO", "IFDEF", "@name", "precedence",
+                             "--dialect", "motorola", "as9", "a09", "lwasm", "asm6809", "two readings"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
@@ -213,4 +214,10 @@ TEST(Mo6asmTool, ReadingOptionsReachTheAssembler)
     EXPECT_EQ(run.out, std::string(1, 7));
     run = run_tool(dir + "/p.asm --operand-blanks --left-to-right --hex -");
     EXPECT_EQ(run.out, ":0110000009E6\n:00000001FF\n");
+    run = run_tool(dir + "/p.asm --dialect asm6809 --bin -");
+    EXPECT_EQ(run.out, std::string(1, 7));
+    EXPECT_EQ(run.err, "");
+    run = run_tool(dir + "/p.asm --dialect nasm --bin -");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--dialect takes motorola, as9, a09, lwasm or asm6809"), std::string::npos) << run.err;
 }
