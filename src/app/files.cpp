@@ -1,5 +1,7 @@
 #include "app/files.h"
 
+#include "app/output_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ std::FILE* open_regular_file(const char* path, const char* mode)
 
 const char* file_error_text(int error)
 {
-    return error == not_regular_file ? "Not a regular file" : std::strerror(error);
+    return error == not_regular_file ? "Not a regular file" : output_error_text(error);
 }
 
 std::string file_error(const std::string& path, int error)
@@ -47,6 +49,10 @@ std::string file_error(const std::string& path, int error)
 
 bool can_write_file(const char* path)
 {
+    std::string target;
+    if (!output_target(path, target))
+        return false;
+    path = target.c_str();
     // A new file is made and taken away again, so a run killed before its
     // end leaves nothing behind; an existing one is opened as it is.
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -9,6 +9,7 @@
 
 #include "app/session.h"
 #include "app/host.h"
+#include "app/output_file.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void finish_recording()
 
 bool start_key_recording(const char* path)
 {
-    rec.file = std::fopen(path, "w");
+    rec.file = open_output_directly(path);
     if (!rec.file)
         return false;
     rec.path = path;

@@ -15,6 +15,7 @@
 
 #include "app/files.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "debugger/debug_session.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
@@ -48,21 +49,13 @@ static void cannot_write(const std::string& path, int error)
 
 void write_ram_dump(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return cannot_write(path, errno);
-    std::array<std::uint8_t, bank_cells> bytes;
-    int error = 0;
-    for (cell* bank : memory.ram_bank) {
+    std::string bytes;
+    bytes.reserve(std::size(memory.ram_bank) * bank_cells);
+    for (cell* bank : memory.ram_bank)
         for (std::uint32_t i = 0; i < bank_cells; ++i)
-            bytes[i] = static_cast<std::uint8_t>(bank[i] & 0xFF);
-        if (!error && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-            error = errno;
-    }
-    if (std::fclose(f) != 0 && !error)
-        error = errno;
-    if (error)
-        cannot_write(path, error);
+            bytes += static_cast<char>(bank[i] & 0xFF);
+    if (!write_output_file(path, bytes))
+        cannot_write(path, errno);
 }
 
 void report_output_failure() { output_failed = true; }

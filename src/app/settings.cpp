@@ -15,6 +15,7 @@
 #include "frame/frame.h"
 #include "app/hotkeys.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "app/text.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"
@@ -317,35 +318,15 @@ static bool make_parent_dirs(const std::string& path)
     return true;
 }
 
-// Written beside the file and renamed over it, so that a failure part-way
-// never leaves the user a cut file. A settings file that is a link (dotfiles
-// kept elsewhere) stays one: the file it names is replaced, with its mode.
+// A settings file that is a link (dotfiles kept elsewhere) stays one: the
+// file it names is replaced, with its mode.
 static void write_settings(const std::string& text)
 {
-    char real[PATH_MAX];
-    const std::string path = realpath(settings.path.c_str(), real) ? real : settings.path;
-    const std::string temporary = path + ".new";
-    auto failed = [] { return errno ? errno : EIO; };
-    int error = 0;
-    std::FILE* f = make_parent_dirs(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
-    if (!f) {
-        error = failed();
-    } else {
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0)
-            fchmod(fileno(f), st.st_mode & 07777);
-        if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
-            error = failed();
-        if (std::fclose(f) != 0 && !error)
-            error = failed();
-        if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
-            error = failed();
-    }
-    if (!error)
+    std::string target;
+    if (output_target(settings.path, target) && make_parent_dirs(target) && write_output_file(settings.path, text))
         return;
     std::fprintf(stderr, "mo6box: cannot save the settings to %s: %s\n", settings.path.c_str(),
-                 std::strerror(error));
-    std::remove(temporary.c_str());
+                 output_error_text(errno));
 }
 
 void remember_menu_choices(bool speed_changed, bool sound_changed)

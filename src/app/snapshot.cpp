@@ -11,6 +11,7 @@
 
 #include "app/crc32.h"
 #include "app/files.h"
+#include "app/output_file.h"
 #include "app/rom_images.h"
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
@@ -630,15 +631,8 @@ bool save_snapshot(const std::string& path, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
     capture_snapshot(bytes);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int saved_errno = errno;
-    if (std::fclose(f) != 0 || !written) {
-        error = path + ": " + std::strerror(written ? errno : saved_errno);
+    if (!write_output_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+        error = file_error(path, errno);
         return false;
     }
     return true;

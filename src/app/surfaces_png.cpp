@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/output_file.h"
+
 static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
 bool write_png(const char* path, ScreenKind kind)
@@ -17,9 +19,10 @@ bool write_png(const char* path, ScreenKind kind)
     const int h = wide ? wide_height : vga_height;
     const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
 
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
+    OutputFile out;
+    if (!open_output(out, path))
         return false;
+    std::FILE* f = out.stream;
     // Made before setjmp: a write error longjmps back there from inside
     // png_write_row, and jumping over its destructor would leak the row.
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
@@ -34,8 +37,8 @@ bool write_png(const char* path, ScreenKind kind)
         // still tells why.
         const int error = errno ? errno : EIO;
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         errno = error;
+        abandon_output(out);
         return false;
     }
     errno = 0;
@@ -54,6 +57,7 @@ bool write_png(const char* path, ScreenKind kind)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    // fclose writes what stdio still holds: a full disk often shows only here.
-    return std::fclose(f) == 0;
+    // The flush writes what stdio still holds: a full disk often shows only
+    // here.
+    return finish_output(out);
 }

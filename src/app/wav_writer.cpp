@@ -1,15 +1,21 @@
 #include "app/wav_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/files.h"
+#include "app/output_file.h"
 #include "app/session.h"
 
 std::uint32_t wav_sample_limit = wav_format_limit;
 
+// Written with write(2), never through a stdio buffer: after a failure the
+// samples that reached the file are known to the byte, and the header can
+// be made to count exactly those.
 static std::FILE* wav_file = nullptr;
 static std::uint32_t wav_rate = 0;
 static std::uint32_t wav_samples = 0;
@@ -33,53 +39,67 @@ static void put32(std::uint8_t* p, std::uint32_t v)
 // headers amid the samples.
 static bool wav_streaming = false;
 
-// The recording ends at its first failure: one message, the file closed
-// (what it holds stays), the run's status 1.
-static void stop_recording(const std::string& why)
+// RIFF header of a PCM file holding wav_samples 8-bit mono samples.
+static void make_header(std::uint8_t (&h)[wav_header_bytes])
 {
-    std::fprintf(stderr, "mo6box: %s\n", why.c_str());
-    report_output_failure();
-    std::fclose(wav_file);
-    wav_file = nullptr;
-}
-
-static bool write_failed(int error)
-{
-    stop_recording("cannot write " + file_error(wav_path, error));
-    return false;
-}
-
-// RIFF header of a PCM file holding wav_samples 8-bit mono samples, written
-// over the start of the file when rewind is set.
-static bool write_header(bool rewind)
-{
-    if (rewind && wav_streaming)
-        return true;
-    if (rewind && std::fseek(wav_file, 0, SEEK_SET) != 0)
-        return write_failed(errno);
-    std::uint8_t h[wav_header_bytes] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                        ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0,   0,   0,   0,   0,   0,
-                                        0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
+    static constexpr std::uint8_t blank[wav_header_bytes] = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
+        1,   0,   0,   0,   0, 0, 0, 0, 0,   0,   1,   0,   8,   0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::memcpy(h, blank, sizeof h);
     put32(h + 4, wav_streaming ? 0xFFFFFFFFu : wav_header_bytes - 8 + wav_samples);
     put32(h + 24, wav_rate);
     put32(h + 28, wav_rate);  // bytes per second: one byte per sample
     put32(h + 40, wav_streaming ? 0xFFFFFFFFu : wav_samples);
-    if (std::fwrite(h, 1, sizeof h, wav_file) != sizeof h)
-        return write_failed(errno);
-    if (rewind && std::fseek(wav_file, 0, SEEK_END) != 0)
-        return write_failed(errno);
-    // The header reaches the disk with the samples before it, so a run cut
-    // short leaves a playable file.
-    if (std::fflush(wav_file) != 0)
-        return write_failed(errno);
-    return true;
 }
+
+// Appends n bytes; the count that reached the file, with errno set when it
+// is short.
+static std::size_t append(const std::uint8_t* bytes, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::write(fileno(wav_file), bytes + done, n - done);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0) {
+            if (k == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(k);
+    }
+    return done;
+}
+
+// The header over the start of the file, in place: the bytes it overwrites
+// are already on the disk, so a full disk does not refuse it.
+static bool update_header()
+{
+    if (wav_streaming)
+        return true;
+    std::uint8_t h[wav_header_bytes];
+    make_header(h);
+    return ::pwrite(fileno(wav_file), h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+}
+
+// The recording ends at its first failure: one message, the header made to
+// count the samples the file holds, the file closed, the run's status 1.
+static void stop_recording(const std::string& why)
+{
+    std::fprintf(stderr, "mo6box: %s\n", why.c_str());
+    report_output_failure();
+    update_header();
+    std::fclose(wav_file);
+    wav_file = nullptr;
+}
+
+static void write_failed(int error) { stop_recording("cannot write " + file_error(wav_path, error)); }
 
 bool open_wav(const char* path, std::uint32_t rate)
 {
     close_wav();
     wav_rate = rate;
-    wav_file = std::fopen(path, "wb");
+    wav_file = open_output_directly(path);
     if (!wav_file) {
         if (errno != EINTR || stop_signal() == 0)
             std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(path, errno).c_str());
@@ -88,13 +108,22 @@ bool open_wav(const char* path, std::uint32_t rate)
     wav_path = path;
     wav_samples = 0;
     blocks_since_update = 0;
-    wav_streaming = std::fseek(wav_file, 0, SEEK_SET) != 0;
+    wav_streaming = ::lseek(fileno(wav_file), 0, SEEK_SET) != 0;
     static bool registered = false;
     if (!registered) {
         add_exit_step(close_wav);
         registered = true;
     }
-    write_header(false);
+    std::uint8_t h[wav_header_bytes];
+    make_header(h);
+    if (append(h, sizeof h) != sizeof h) {
+        // Not even a header: nothing of a recording to keep.
+        const int error = errno;
+        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(wav_path, error).c_str());
+        report_output_failure();
+        std::fclose(wav_file);
+        wav_file = nullptr;
+    }
     return true;
 }
 
@@ -104,28 +133,30 @@ void write_wav_block(const std::uint8_t* samples, int count)
         return;
     const std::uint32_t room = wav_sample_limit - wav_samples;
     const std::uint32_t n = static_cast<std::uint32_t>(count) < room ? static_cast<std::uint32_t>(count) : room;
-    if (std::fwrite(samples, 1, n, wav_file) != n) {
-        write_failed(errno);
-        return;
-    }
-    wav_samples += n;
+    const std::size_t written = append(samples, n);
+    wav_samples += static_cast<std::uint32_t>(written);
+    if (written < n)
+        return write_failed(errno);
     if (n < static_cast<std::uint32_t>(count)) {
-        if (write_header(true))
-            stop_recording(wav_path + ": a WAV file holds at most " + std::to_string(wav_sample_limit) +
-                           " samples; the recording stops there");
-        return;
+        if (!update_header())
+            return write_failed(errno);
+        return stop_recording(wav_path + ": a WAV file holds at most " + std::to_string(wav_sample_limit) +
+                              " samples; the recording stops there");
     }
     // Keep the file playable if the run is cut short.
     if (++blocks_since_update == 50) {
         blocks_since_update = 0;
-        write_header(true);
+        if (!update_header())
+            write_failed(errno);
     }
 }
 
 void close_wav()
 {
-    if (!wav_file || !write_header(true))
+    if (!wav_file)
         return;
+    if (!update_header())
+        return write_failed(errno);
     if (std::fclose(wav_file) != 0) {
         std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(wav_path, errno).c_str());
         report_output_failure();

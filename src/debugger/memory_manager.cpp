@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/files.h"
+#include "app/output_file.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
 #include "memory/pages.h"
@@ -240,21 +241,14 @@ void save_portion()
     read_address(to_address);
     if (console_input_abandoned())
         return blank(4, 40, 18, 22);
-    std::FILE* f = std::fopen(save_name, "wb");
-    if (!f) {
+    std::string bytes;
+    for (std::uint32_t address = from_address; address <= to_address; ++address)
+        bytes += static_cast<char>(cell_at(address) & 0xFF);
+    // A full disk shows here, not as a short file reported complete.
+    if (!write_output_file(save_name, bytes))
         print_error(4, 21, errno);
-    } else {
-        for (std::uint32_t address = from_address; address <= to_address; ++address)
-            std::fputc(static_cast<int>(cell_at(address) & 0xFF), f);
-        // A full disk shows here, not as a short file reported complete.
-        int error = std::ferror(f) ? errno : 0;
-        if (std::fclose(f) != 0 && !error)
-            error = errno;
-        if (error)
-            print_error(4, 21, error);
-        else
-            print_at(4, 21, "Completed");
-    }
+    else
+        print_at(4, 21, "Completed");
     print_at(4, 22, "<space> to resume");
     wait_for_space();
     blank(4, 40, 18, 22);

@@ -6,6 +6,7 @@
 
 #include "app/files.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "app/session.h"
 #include "ui/console.h"
 
@@ -88,7 +89,7 @@ void log_console_screen()
         return;
     last_screen = screen;
     if (!log_file) {
-        log_file = std::fopen(options.console_log.c_str(), "w");
+        log_file = open_output_directly(options.console_log);
         if (!log_file) {
             log_failure(errno);
             return;

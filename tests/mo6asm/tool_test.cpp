@@ -221,3 +221,42 @@ TEST(Mo6asmTool, ReadingOptionsReachTheAssembler)
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--dialect takes motorola, as9, a09, lwasm or asm6809"), std::string::npos) << run.err;
 }
+
+// An output that is one of the files read (the source or an included file,
+// under another spelling or through a link) was overwritten with status 0.
+TEST(Mo6asmTool, AnOutputThatIsAnInputIsRefused)
+{
+    const std::string dir = temp_dir();
+    const std::string source = " ORG $1000\n INCLUDE part.inc\n FCB 1\n";
+    write_file(dir + "/p.asm", source);
+    write_file(dir + "/part.inc", std::string(" FCB 2\n"));
+    std::filesystem::create_symlink("p.asm", dir + "/link.lst");
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bin p.asm", "p.asm: it is the input p.asm"},
+        {"--s19 ./p.asm", "./p.asm: it is the input p.asm"},
+        {"--list link.lst", "link.lst: it is the input p.asm"},
+        {"--bin part.inc", "part.inc: it is the input part.inc"},
+        {"--s19 out.s19 --bin " + dir + "/part.inc", dir + "/part.inc: it is the input part.inc"},
+    };
+    for (const auto& [flags, message] : cases) {
+        const std::string command = "cd '" + dir + "' && '" + MO6ASM_TOOL + "' p.asm " + flags + " 2>err";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << flags;
+        EXPECT_EQ(read_file(dir + "/err"), "mo6asm: cannot write " + message + "\n") << flags;
+        EXPECT_EQ(read_file(dir + "/p.asm"), source) << flags;
+        EXPECT_EQ(read_file(dir + "/part.inc"), " FCB 2\n") << flags;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.s19")) << flags;
+    }
+}
+
+TEST(Mo6asmTool, OutputsToDevicesAreWrittenDirectly)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/p.asm", std::string(" ORG $1000\n FCB $41,$42\n"));
+    ToolRun run = run_tool(dir + "/p.asm --list /dev/stdout --bin /dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("1000   41 42"), std::string::npos) << run.out;
+    run = run_tool(dir + "/p.asm --list /dev/stdout | cat");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("1000   41 42"), std::string::npos) << run.out;
+}

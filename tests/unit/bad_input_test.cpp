@@ -313,20 +313,23 @@ TEST(BadInput, IoLogThatCannotBeCreated)
     struct Case {
         const char* what;
         std::function<void(const std::string& dir)> spoil;
+        const char* reason;
     };
     const Case cases[] = {
-        {"Spy.txt is a directory", [](const std::string& d) { mkdir((d + "/Spy.txt").c_str(), 0755); }},
+        {"Spy.txt is a directory", [](const std::string& d) { mkdir((d + "/Spy.txt").c_str(), 0755); }, "Is a directory"},
         {"Spy.txt links below a regular file",
          [](const std::string& d) {
              write_file(d + "/plain", Image{1});
              if (symlink("plain/Spy.txt", (d + "/Spy.txt").c_str()) != 0)
                  ADD_FAILURE() << "symlink";
-         }},
+         },
+         "Not a directory"},
         {"Spy.txt links into a directory that does not exist",
          [](const std::string& d) {
              if (symlink("gone/Spy.txt", (d + "/Spy.txt").c_str()) != 0)
                  ADD_FAILURE() << "symlink";
-         }},
+         },
+         "No such file or directory"},
     };
     for (const Case& c : cases) {
         const std::string cwd = temp_dir();
@@ -334,7 +337,9 @@ TEST(BadInput, IoLogThatCannotBeCreated)
         const RunResult r =
             run_mo6box({"--rom-dir", roms, "--headless", "--frames", "50", "--exit-on", "2000=5A"}, cwd);
         EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.err, std::string("mo6box: cannot write Spy.txt: ") + c.reason +
+                             "; stores to unhandled addresses are not logged\n")
+            << c.what;
     }
 }
 

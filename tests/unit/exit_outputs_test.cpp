@@ -222,3 +222,74 @@ TEST(ExitOutputs, SoundIntoAPipeWhoseReaderLeavesIsReported)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "mo6box: cannot write " + fifo + ": Broken pipe\n");
 }
+
+namespace {
+
+// The program with its files capped at `blocks` of the shell's ulimit (512
+// or 1024 bytes each), SIGXFSZ ignored: writes past the cap fail with EFBIG
+// as on a disk that fills up part-way.
+RunResult run_with_file_size_limit(int blocks, const std::vector<std::string>& args, const std::string& cwd)
+{
+    std::vector<std::string> shell = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"",
+                                      "sh", MO6_BINARY_DIR "/mo6box"};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return run_program("/bin/sh", shell, cwd);
+}
+
+}  // namespace
+
+// The outputs replaced at exit were rewritten in place: a disk full part-way
+// left a cut file (a 0-byte or 64 KB piece) where the user's had been.
+TEST(ExitOutputs, AnOutputThatFailsPartWayLeavesTheOldFile)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    for (const char* flag : {"--save-state", "--dump-ram", "--screenshot"}) {
+        const std::string dir = temp_dir();
+        write_file(dir + "/old", std::string("the user's file"));
+        const RunResult r =
+            run_with_file_size_limit(1, {"--rom-dir", roms, "--headless", "--frames", "2", flag, dir + "/old"}, dir);
+        EXPECT_EQ(r.status, 1) << flag << ": " << r.err;
+        EXPECT_EQ(r.err, "mo6box: cannot write " + dir + "/old: File too large\n") << flag;
+        EXPECT_EQ(read_file(dir + "/old"), "the user's file") << flag;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename(), "old") << flag;
+    }
+}
+
+TEST(ExitOutputs, OutputsToStandardOutputAndThroughLinks)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    const RunResult r = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "2", "--dump-ram", "/dev/stdout"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size() - r.out.rfind("Bank[1]\n") - 8, 131072u);
+
+    const std::string dir = temp_dir();
+    std::filesystem::create_directory(dir + "/kept");
+    write_file(dir + "/kept/ram.bin", std::string("old"));
+    chmod((dir + "/kept/ram.bin").c_str(), 0600);
+    std::filesystem::create_symlink("kept/ram.bin", dir + "/ram.bin");
+    const RunResult linked = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "2", "--dump-ram", dir + "/ram.bin"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/ram.bin"));
+    EXPECT_EQ(read_file(dir + "/kept/ram.bin").size(), 131072u);
+    struct stat st {};
+    stat((dir + "/kept/ram.bin").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A sound file cut by a full disk: its header counts the samples it holds,
+// where it counted those of the last update, up to 50 blocks earlier or later.
+TEST(ExitOutputs, ASoundFileCutByAFullDiskHasAHeaderThatMatchesItsSamples)
+{
+    const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
+    for (const int blocks : {1, 7, 20}) {
+        const std::string dir = temp_dir();
+        const RunResult r = run_with_file_size_limit(
+            blocks, {"--rom-dir", roms, "--headless", "--frames", "200", "--wav", dir + "/s.wav"}, dir);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string wav = read_file(dir + "/s.wav");
+        ASSERT_GT(wav.size(), 44u) << blocks;
+        EXPECT_EQ(le32(wav, 40), wav.size() - 44) << blocks;
+        EXPECT_EQ(le32(wav, 4), wav.size() - 8) << blocks;
+    }
+}

@@ -278,14 +278,20 @@ TEST(IoRegisters, LogStopsAtItsLimitWithALastLineSayingSo)
     EXPECT_EQ(read_file("Spy.txt"), "[A001] = 01  PC=4321\n");
 }
 
-TEST(IoRegisters, LogThatCannotBeCreatedIsTriedAgain)
+// A retry at every store cost 60 times the run itself: the log is tried
+// once, and a run that could not open it logs nothing more.
+TEST(IoRegisters, LogThatCannotBeCreatedIsNotTriedAgain)
 {
     InTempDir here;
     fresh_registers();
     std::filesystem::create_directory("Spy.txt");  // in the way of the file
+    testing::internal::CaptureStderr();
     io_write(0xA7E0, 0x01);
     std::filesystem::remove("Spy.txt");
     io_write(0xA7E1, 0x02);
     flush_spy_log();
-    EXPECT_EQ(read_file("Spy.txt"), "[A7E1] = 02  PC=0000\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "mo6box: cannot write Spy.txt: Is a directory; stores to unhandled addresses are not logged\n");
+    EXPECT_FALSE(std::filesystem::exists("Spy.txt"));
+    close_spy_log();
 }

@@ -1409,7 +1409,11 @@ void emit(Pass& pass, std::uint8_t byte)
 Assembly assemble_file(const std::string& path, const AssembleOptions& options)
 {
     FileCache cache;
-    return assemble(path, cache, options);
+    Assembly assembly = assemble(path, cache, options);
+    for (const auto& [name, source] : cache)
+        if (source.lines)
+            assembly.inputs.push_back(name);
+    return assembly;
 }
 
 Assembly assemble_source(const std::string& source, const std::string& name, const AssembleOptions& options)

@@ -50,6 +50,8 @@ struct Assembly {
     std::vector<std::string> warnings; // "file:line: warning: message"
     std::size_t more_errors = 0, more_warnings = 0;
     int passes = 0;
+    std::vector<std::string> inputs; // the files read: the source and what it includes
+
 
     bool ok() const { return errors.empty(); }
 };

@@ -12,6 +12,7 @@
 
 #include "assembler.h"
 #include "expressions.h"
+#include "app/output_file.h"
 #include "output.h"
 
 namespace {
@@ -140,137 +141,66 @@ struct Output {
     const OutputFormat* format;
     std::string path;
     std::string data;
-    // Where the bytes go until every output is ready: a temporary file
-    // renamed over `target` at the end, or an open device or pipe.
-    std::string temporary, target;
-    std::FILE* stream = nullptr;
+    OutputFile file; // "-" is standard output and has none
 };
 
-std::string reason(int error)
+// Refuses an output that would overwrite one of the files read: the same
+// file under another spelling, or through a link, is the same device and
+// inode.
+bool overwrites_an_input(const Output& out, const std::vector<std::string>& inputs)
 {
-    return std::strerror(error);
-}
-
-// The first step of writing `out`: "-" is standard output; a device or a
-// pipe (also through a symbolic link) is opened, to be written once every
-// output is ready; a regular file, new or old, is written whole under a
-// temporary name in its directory, to be renamed over it at the end (a
-// link to it stays a link). False with `error` set on any failure.
-bool prepare_output(Output& out, std::string& error)
-{
-    namespace fs = std::filesystem;
-    if (out.path == "-")
-        return true;
-    std::error_code ec;
-    fs::path target = out.path;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec) {
-            error = ec.message();
-            return false;
+    FileIdentity output;
+    if (out.path == "-" || !file_identity(out.path, output))
+        return false;
+    for (const std::string& input : inputs) {
+        FileIdentity read;
+        if (file_identity(input, read) && read.device == output.device && read.inode == output.inode) {
+            std::fprintf(stderr, "mo6asm: cannot write %s: it is the input %s\n", out.path.c_str(), input.c_str());
+            return true;
         }
     }
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::is_directory(status)) {
-        error = reason(EISDIR);
-        return false;
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        out.stream = std::fopen(out.path.c_str(), "wb");
-        if (!out.stream) {
-            error = reason(errno);
-            return false;
-        }
-        return true;
-    }
-    const fs::path directory = target.parent_path();
-    out.target = target.string();
-    out.temporary = ((directory.empty() ? fs::path(".") : directory) / ".mo6asm-XXXXXX").string();
-    const int fd = mkstemp(out.temporary.data());
-    if (fd < 0) {
-        error = reason(errno);
-        out.temporary.clear();
-        return false;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    int failure = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno; // mkstemp made it private
-    for (std::size_t done = 0; !failure && done < out.data.size();) {
-        const ssize_t n = ::write(fd, out.data.data() + done, out.data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failure = n < 0 ? errno : ENOSPC;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && !failure)
-        failure = errno;
-    if (failure) {
-        error = reason(failure);
-        return false;
-    }
-    return true;
-}
-
-// The second step, once every output is prepared: the streams written.
-bool send_output(Output& out, std::string& error)
-{
-    std::FILE* f = out.path == "-" ? stdout : out.stream;
-    if (!f)
-        return true;
-    const bool written = std::fwrite(out.data.data(), 1, out.data.size(), f) == out.data.size();
-    const int failure = written && std::fflush(f) == 0 ? 0 : errno;
-    if (f != stdout) {
-        const bool closed = std::fclose(f) == 0;
-        out.stream = nullptr;
-        if (!closed && !failure) {
-            error = reason(errno);
-            return false;
-        }
-    }
-    if (failure)
-        error = reason(failure ? failure : EIO);
-    return !failure;
+    return false;
 }
 
 void discard_outputs(std::vector<Output>& outputs)
 {
-    for (Output& out : outputs) {
-        if (out.stream)
-            std::fclose(out.stream);
-        out.stream = nullptr;
-        if (!out.temporary.empty())
-            ::unlink(out.temporary.c_str());
-        out.temporary.clear();
-    }
+    for (Output& out : outputs)
+        abandon_output(out.file);
 }
 
-// Every output or none: all are prepared and sent before the first rename.
-int write_outputs(std::vector<Output>& outputs)
+bool failed(std::vector<Output>& outputs, const Output& out, int error)
 {
-    std::string error;
-    for (Output& out : outputs)
-        if (!prepare_output(out, error)) {
-            std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), error.c_str());
-            discard_outputs(outputs);
+    std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), output_error_text(error));
+    discard_outputs(outputs);
+    return false;
+}
+
+// Every output or none: all are written (a regular file under a temporary
+// name beside it, a device or pipe directly) before the first rename.
+int write_outputs(std::vector<Output>& outputs, const std::vector<std::string>& inputs)
+{
+    for (const Output& out : outputs)
+        if (overwrites_an_input(out, inputs))
             return 1;
-        }
-    for (Output& out : outputs)
-        if (!send_output(out, error)) {
-            std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), error.c_str());
-            discard_outputs(outputs);
-            return 1;
-        }
+    for (Output& out : outputs) {
+        if (out.path == "-")
+            continue;
+        if (!open_output(out.file, out.path))
+            return failed(outputs, out, errno), 1;
+        if (!out.file.temporary.empty() &&
+            std::fwrite(out.data.data(), 1, out.data.size(), out.file.stream) != out.data.size())
+            return failed(outputs, out, errno ? errno : EIO), 1;
+    }
+    for (Output& out : outputs) {
+        std::FILE* f = out.path == "-" ? stdout : out.file.temporary.empty() ? out.file.stream : nullptr;
+        if (f && (std::fwrite(out.data.data(), 1, out.data.size(), f) != out.data.size() || std::fflush(f) != 0))
+            return failed(outputs, out, errno ? errno : EIO), 1;
+    }
     int status = 0;
     for (Output& out : outputs)
-        if (!out.temporary.empty()) {
-            if (std::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
-                std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), reason(errno).c_str());
-                ::unlink(out.temporary.c_str());
-                status = 1;
-            }
-            out.temporary.clear();
+        if (out.path != "-" && !finish_output(out.file)) {
+            std::fprintf(stderr, "mo6asm: cannot write %s: %s\n", out.path.c_str(), output_error_text(errno));
+            status = 1;
         }
     return status;
 }
@@ -312,7 +242,7 @@ int main(int argc, char** argv)
             for (const Output& other : outputs)
                 if (other.path == v && v != "-")
                     return fail_usage(v + " is given for two outputs");
-            outputs.push_back({format, v, {}, {}, {}, nullptr});
+            outputs.push_back({format, v, {}, {}});
         } else if (a == "--base" || a == "--size" || a == "--fill") {
             std::uint32_t n;
             const bool is_fill = a == "--fill";
@@ -378,5 +308,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return write_outputs(outputs);
+    return write_outputs(outputs, assembly.inputs);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/output_file.h"
 #include "frame/requests.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
@@ -86,15 +87,20 @@ void reset_io_registers()
 static cell& io_cell(std::uint32_t address) { return memory.io_page[address & 0xFFF]; }
 
 // A store where no register answers. The log is opened on the first one; if
-// that fails the store goes unlogged and the next one tries again.
+// that fails the user is told once and nothing more is logged: a retry at
+// every store would cost more than the run itself.
 static void log_unhandled(std::uint32_t address, std::uint8_t value)
 {
     if (spy.stopped)
         return;
     if (!spy.file) {
-        spy.file = std::fopen("Spy.txt", "w");
-        if (!spy.file)
+        spy.file = open_output_directly("Spy.txt");
+        if (!spy.file) {
+            std::fprintf(stderr, "mo6box: cannot write Spy.txt: %s; stores to unhandled addresses are not logged\n",
+                         output_error_text(errno));
+            spy.stopped = true;
             return;
+        }
         static bool registered = false;
         if (!registered) {
             add_exit_step(flush_spy_log);
