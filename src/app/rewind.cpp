@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_control.h"
 #include "app/snapshot.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct RewindRing {
     int newest = -1;   // slot of the newest snapshot
     int depth = 0;     // snapshots held
     int frames = 0;    // frames since the last one
+    int steps = 0;     // taken back since the machine last ran
 };
 RewindRing ring;
 
@@ -21,6 +23,7 @@ RewindRing ring;
 
 void rewind_record()
 {
+    ring.steps = 0;
     if (++ring.frames < rewind_interval)
         return;
     ring.frames = 0;
@@ -36,13 +39,19 @@ void rewind_record()
 
 bool rewind_step()
 {
-    if (ring.depth == 0)
+    if (ring.depth == 0) {
+        show_message("oldest point reached");
         return false;
+    }
     std::string error;
     const bool restored = restore_snapshot(ring.slots[ring.newest], error, false);
     ring.newest = (ring.newest + rewind_slots - 1) % rewind_slots;
     --ring.depth;
     ring.frames = 0;
+    ++ring.steps;
+    const int tenths = ring.steps * rewind_interval / 5;
+    show_message(restored ? "rewinding: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s back"
+                          : "cannot rewind: " + error);
     return restored;
 }
 

@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "app/options.h"
 #include "cpu/cpu_state.h"
+#include "devices/cassette.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
 #include "app/host.h"
@@ -23,22 +24,28 @@ void toggle_pause()
     // The voice loops over its buffer: a silent buffer is a silent pause.
     if (paused)
         silence_sound();
-    update_title();
+    // The picture says "paused" for as long as it lasts (picture_message).
+    show_message("");
 }
 
 void toggle_warp()
 {
     frame_pacing = !frame_pacing;
-    update_title();
+    show_message(frame_pacing ? "the machine's own speed" : "as fast as possible");
 }
 
 void soft_reset()
 {
     const cell* monitor = memory.page_table[15];
     cpu_state.PC = (monitor[0xFFE] & 0xFF) << 8 | (monitor[0xFFF] & 0xFF);
+    show_message("reset");
 }
 
-void hard_reset() { machine_reset(); }
+void hard_reset()
+{
+    machine_reset();
+    show_message("hard reset");
+}
 
 static void reopen_window(int scale, bool fullscreen)
 {
@@ -48,7 +55,8 @@ static void reopen_window(int scale, bool fullscreen)
     }
     options.scale = scale;
     options.fullscreen = fullscreen;
-    update_title();
+    // Whatever the last refusal said no longer holds.
+    show_message(fullscreen ? "full screen" : "scale " + std::to_string(scale));
 }
 
 void toggle_fullscreen() { reopen_window(options.scale, !options.fullscreen); }
@@ -131,16 +139,37 @@ void take_screenshot()
 }
 
 // The message's last tick.
-constexpr std::uint32_t message_ticks = 4 * 50;
+constexpr std::uint32_t message_ticks = 3 * 50;
 static std::string message;
 static std::uint32_t message_until = 0;
 static std::string title;
+
+// While a tape is read, the picture shows how far: the position as last
+// seen moving, and the tick until which it counts as playing.
+constexpr std::uint32_t tape_quiet_ticks = 50;
+static std::size_t tape_seen_at = 0;
+static std::uint32_t tape_playing_until = 0;
+static std::string tape_line;
 
 void show_message(const std::string& text)
 {
     message = text;
     message_until = tick_count.load(std::memory_order_relaxed) + message_ticks;
     update_title();
+}
+
+const std::string& picture_message()
+{
+    static const std::string paused_text = "paused";
+    const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
+    if (!message.empty() && static_cast<std::int32_t>(now - message_until) < 0)
+        return message;
+    if (paused)
+        return paused_text;
+    if (!tape_line.empty() && static_cast<std::int32_t>(now - tape_playing_until) < 0)
+        return tape_line;
+    static const std::string none;
+    return none;
 }
 
 void update_title()
@@ -166,6 +195,11 @@ void update_title()
 
 void title_end_frame()
 {
+    if (tape.inserted && tape.position != tape_seen_at) {
+        tape_seen_at = tape.position;
+        tape_playing_until = tick_count.load(std::memory_order_relaxed) + tape_quiet_ticks;
+        tape_line = "tape " + std::to_string(tape.position) + " / " + std::to_string(tape.image.size()) + " bytes";
+    }
     if (!message.empty() &&
         static_cast<std::int32_t>(tick_count.load(std::memory_order_relaxed) - message_until) >= 0)
         update_title();

@@ -29,12 +29,19 @@ std::string screenshot_directory();
 // The next free name there: one past the highest mo6box-NNNN.png.
 std::string next_screenshot_path(const std::string& directory);
 
-// A line shown in the title for a few seconds.
+// A line shown for about three seconds, on the picture (the window's
+// present draws it; no screenshot or headless output holds it) and in the
+// title.
 void show_message(const std::string& text);
+// What the picture shows now: the last message while it lasts, else
+// "paused" while paused, else how far a tape that is being read has got;
+// empty for nothing.
+const std::string& picture_message();
 // Sets the title from the state when it changed; called after every action
 // and menu and at each frame end (the message runs out by the host's ticks).
 void update_title();
-// At each frame end: a message whose time is up leaves the title.
+// At each frame end: a message whose time is up leaves the title; a tape
+// read since the last frame end updates its position line.
 void title_end_frame();
 // The title as it stands.
 const std::string& window_title();

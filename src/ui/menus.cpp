@@ -1,10 +1,15 @@
 #include "ui/menus.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "frame/requests.h"
 #include "app/run_control.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
+#include "devices/image_file.h"
 #include "devices/memo5.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
@@ -14,16 +19,40 @@
 void install_menus()
 {
     install_menu_handlers({main_menu, options_menu, debugger_session});
+    unusable_image_reported = [](const std::string& line) { show_message(line); };
+}
+
+// The tape dialog's outcome, on the picture: a tape put in, or the same
+// tape back at its start. A refused image is told by the image's report.
+static void tape_dialog_with_message()
+{
+    const TapeState before = tape;
+    const int result = cassette_dialog();
+    if (result == cassette_rewind)
+        show_message(tape.inserted ? "tape rewound: " + tape.name : "no tape to rewind");
+    else if (tape.inserted && (!before.inserted || tape.image != before.image || tape.name != before.name))
+        show_message("tape inserted: " + tape.name + " (" + std::to_string(tape.image.size()) + " bytes)");
+}
+
+static void cartridge_with_message()
+{
+    const CartridgeState before = cartridge;
+    std::vector<cell> bank_before(memory.cartridge_bank, memory.cartridge_bank + memo5_size);
+    load_memo5();
+    if (cartridge.loaded &&
+        (!before.loaded || cartridge.name != before.name ||
+         !std::equal(bank_before.begin(), bank_before.end(), memory.cartridge_bank)))
+        show_message("cartridge inserted: " + cartridge.name);
 }
 
 void main_menu_action(int result)
 {
     switch (result) {
     case main_tape:
-        cassette_dialog();
+        tape_dialog_with_message();
         break;
     case main_cartridge:
-        load_memo5();
+        cartridge_with_message();
         break;
     case main_options:
         options_menu();

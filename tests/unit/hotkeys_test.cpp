@@ -182,7 +182,16 @@ TEST_F(Hotkeys, ScaleKeysStopAtTheEndsAndARefusedWindowKeepsTheScale)
     press({equals});
     EXPECT_EQ(options.scale, 1);
     EXPECT_NE(window_title().find("does not fit"), std::string::npos) << window_title();
-    release({alt, equals});
+    EXPECT_EQ(picture_message(), window_title().substr(std::string("mo6box - ").size()));
+    release({equals});
+    // The window that does open takes the refusal's place at once.
+    null_window.refuse_window = false;
+    options.scale = 3;
+    press({minus});
+    EXPECT_EQ(null_window.scale, 2);
+    EXPECT_EQ(window_title(), "mo6box - scale 2");
+    EXPECT_EQ(picture_message(), "scale 2");
+    release({alt, minus});
 }
 
 TEST_F(Hotkeys, ModifiersMustMatchExactly)

@@ -13,6 +13,7 @@
 #include "frame/frame.h"
 #include "app/rewind.h"
 #include "app/rom_images.h"
+#include "app/run_control.h"
 #include "app/snapshot.h"
 #include "app/snapshot_sections.h"
 #include "cpu/cpu_state.h"
@@ -270,8 +271,13 @@ TEST(Rewind, StepsBackThroughTheFramesItKept)
         capture_snapshot(now);
         EXPECT_TRUE(now == at_kept[k]) << "step back to snapshot " << k;
         EXPECT_EQ(cell_at(0x3000), static_cast<cell>(rewind_interval * (k + 1)));
+        // How far back, counted from where the rewinding began.
+        const int tenths = (3 - k) * rewind_interval / 5;
+        EXPECT_EQ(picture_message(),
+                  "rewinding: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s back");
     }
     EXPECT_FALSE(rewind_step());
+    EXPECT_EQ(picture_message(), "oldest point reached");
 
     // A full ring keeps the last rewind_slots snapshots within its budget.
     for (int n = 0; n < (rewind_slots + 5) * rewind_interval; ++n) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_control.h"
 #include "video/surfaces.h"
 
 BITMAP* window_buffer = nullptr;
@@ -111,6 +112,7 @@ struct ShownPicture {
     ScreenPlacement at;
     std::array<std::uint32_t, 256> colours;
     std::vector<std::uint8_t> pixels;
+    std::string message;  // drawn over the picture's bottom rows
 };
 static ShownPicture shown{};
 
@@ -184,6 +186,41 @@ static void fill_border(BITMAP* target, const ScreenPlacement& at, int w, int h,
     rectfill(target, right, at.y, window_width - 1, bottom - 1, colour);
 }
 
+// The message line: 8-pixel glyphs on a black box over the picture's
+// bottom rows, in picture pixels, scaled with the picture. Drawn in the
+// window only: the surfaces (and so screenshots) never hold it.
+constexpr int message_rows = 12, message_margin = 4;
+
+// What fits on one line of a picture w pixels wide: the first word, then as
+// much of the end as fits (a file's name is at the end of its path).
+static std::string message_fitted(const std::string& text, int w)
+{
+    const std::size_t room = static_cast<std::size_t>((w - 2 * message_margin - 4) / 8);
+    std::string shown;
+    for (char c : text)
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    if (shown.size() <= room)
+        return shown;
+    const std::size_t space = shown.find(' ');
+    const std::string head = space != std::string::npos && space + 8 < room ? shown.substr(0, space + 1) : "";
+    return head + "..." + shown.substr(shown.size() - (room - head.size() - 3));
+}
+
+static void draw_message(BITMAP* target, const std::string& text, int w, int h, const ScreenPlacement& at)
+{
+    const std::string line = message_fitted(text, w);
+    const int box_w = static_cast<int>(line.size()) * 8 + 4;
+    static BITMAP* box = nullptr;
+    if (!box)
+        box = create_bitmap_ex(32, vga_width, message_rows);
+    if (!box || box_w > box->w)
+        return;
+    clear_to_color(box, makecol32(0, 0, 0));
+    textout_ex(box, font, line.c_str(), 2, 2, makecol32(255, 255, 255), -1);
+    stretch_blit(box, target, 0, 0, box_w, message_rows, at.x + message_margin * at.scale,
+                 at.y + (h - message_margin - message_rows) * at.scale, box_w * at.scale, message_rows * at.scale);
+}
+
 // Presents an indexed surface: the rows whose pixels changed, and those
 // showing a colour whose value changed, are converted again and blitted as
 // one band; the border is filled and the whole window blitted only when the
@@ -214,12 +251,16 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
     BITMAP* target = direct ? screen : window_buffer;
     if (direct)
         acquire_bitmap(screen);
+    // While a message shows, and once more when it goes, the rows under it
+    // are converted again and the line drawn over them.
+    const std::string& message = picture_message();
+    const int message_top = message.empty() && shown.message.empty() ? h : h - message_margin - message_rows;
     int top = h, bottom = -1, rows = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = pixels + y * w;
         std::uint8_t* kept = shown.pixels.data() + y * w;
         const bool moved = whole || std::memcmp(src, kept, static_cast<std::size_t>(w)) != 0;
-        if (!moved && !(colours_changed && uses_changed(kept, w, changed)))
+        if (!moved && !(colours_changed && uses_changed(kept, w, changed)) && y < message_top)
             continue;
         if (moved)
             std::memcpy(kept, src, static_cast<std::size_t>(w));
@@ -228,6 +269,9 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
         bottom = y;
         ++rows;
     }
+    if (!message.empty())
+        draw_message(target, message, w, h, at);
+    shown.message = message;
     shown.valid = true;
     shown.kind = screen_kind;
     shown.at = at;

@@ -81,11 +81,13 @@ void cassette_action(int result)
     // Recording, RETOUR and Escape: no tape writing exists.
 }
 
-void cassette_dialog()
+int cassette_dialog()
 {
     // The chooser's start is fixed by what the directory holds when the
     // dialog first opens, whichever button is chosen then.
     set_default_path(tape_path, "./k7");
-    cassette_action(run_dialog(DialogId::Cassette));
+    const int result = run_dialog(DialogId::Cassette);
+    cassette_action(result);
     request_redraw();
+    return result;
 }

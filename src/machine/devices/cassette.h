@@ -51,5 +51,6 @@ void close_tape();
 
 // What the dialog's closing object does (-1: Escape).
 void cassette_action(int result);
-// Runs the cassette dialog from the main menu, then its action.
-void cassette_dialog();
+// Runs the cassette dialog from the main menu, then its action; the
+// dialog's result.
+int cassette_dialog();

@@ -8,9 +8,14 @@
 
 std::FILE* open_image(const char* path) { return open_regular_file(path, "rb"); }
 
+void (*unusable_image_reported)(const std::string& line) = nullptr;
+
 void report_unusable_image(const char* what, const char* path, int error)
 {
-    std::fprintf(stderr, "mo6box: cannot open %s %s\n", what, file_error(path, error).c_str());
+    const std::string line = std::string("cannot open ") + what + " " + file_error(path, error);
+    std::fprintf(stderr, "mo6box: %s\n", line.c_str());
+    if (unusable_image_reported)
+        unusable_image_reported(line);
 }
 
 bool read_image(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes)

@@ -19,6 +19,8 @@ std::FILE* open_image(const char* path);
 // A chosen image that cannot be used leaves the machine as the chooser's
 // rule says; the error stream is told which file and why.
 void report_unusable_image(const char* what, const char* path, int error);
+// Also given the report's line, when set: the window shows it on the picture.
+extern void (*unusable_image_reported)(const std::string& line);
 
 // Reads the whole image into bytes; false (errno set) when it cannot be
 // opened or read, or holds more than limit bytes (EFBIG).
