@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/options.h"
 #include "app/session.h"
 #include "app/host.h"
 #include "app/output_file.h"
@@ -144,6 +145,8 @@ bool start_key_recording(const char* path)
         return false;
     rec.path = path;
     std::fprintf(rec.file, "# keys recorded by mo6box: replay with --keys\n");
+    // Dialog lines name buttons by shortcut letters, which differ by language.
+    std::fprintf(rec.file, "0 language %s\n", menus_in_english() ? "en" : "fr");
     rec.original = host;
     host.key_down = recorded_key_down;
     host.input_changes = recorded_changes;

@@ -365,6 +365,16 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
         rest.pop_back();
 
+    if (verb == "language") {
+        // The language the recording was made in: dialog lines and presses
+        // pick buttons by its shortcut letters.
+        const std::string word = rest.substr(0, rest.find_first_of(" \t#"));
+        if (take_language(word.c_str())) {
+            what = "language is fr or en, not \"" + shown(word) + "\"";
+            return false;
+        }
+        return true;
+    }
     if (verb == "file") {
         // The rest of the line as it stands; nothing: the chooser cancels.
         out.push_back({frame, ScriptAction::file, 0, rest});
@@ -393,8 +403,9 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
         return type_events(rest, frame, out, what);
     }
     if (verb != "press" && verb != "release" && verb != "tap") {
-        what = verb.empty() ? "expected press, release, tap, type, console, dialog or file"
-                            : "unknown action \"" + shown(verb) + "\" (press, release, tap, type, console, dialog, file)";
+        what = verb.empty() ? "expected press, release, tap, type, console, dialog, file or language"
+                            : "unknown action \"" + shown(verb) +
+                                  "\" (press, release, tap, type, console, dialog, file, language)";
         return false;
     }
     std::istringstream names(rest.substr(0, rest.find('#')));

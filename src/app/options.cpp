@@ -109,6 +109,32 @@ const char* take_sound(const char* v)
     return "on or off";
 }
 
+const char* take_language(const char* v)
+{
+    if (std::strcmp(v, "fr") != 0 && std::strcmp(v, "en") != 0)
+        return "fr or en";
+    options.language = v;
+    return nullptr;
+}
+
+bool menus_in_english()
+{
+    if (!options.language.empty())
+        return options.language == "en";
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = std::getenv(name);
+        if (locale && *locale)
+            break;
+    }
+    if (!locale || !*locale)
+        return false;
+    const std::string l = locale;
+    if (l == "C" || l == "POSIX" || l.rfind("C.", 0) == 0 || l.rfind("fr", 0) == 0)
+        return false;
+    return true;
+}
+
 const char* take_rom_dir(const char* v)
 {
     if (!*v)
@@ -154,6 +180,7 @@ static const Flag flags[] = {
      }},
     {"speed", "exact|fast", "the machine's own speed, or as fast as possible (window)", take_speed},
     {"sound", "on|off", "start with sound on or off (window)", take_sound},
+    {"language", "fr|en", "the menus in French or English (default: by the locale)", take_language},
     {"headless", nullptr, "no window, no sound, no key wait",
      [](const char*) {
          options.headless = true;

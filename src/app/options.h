@@ -29,6 +29,7 @@ struct Options {
     std::string load_state;    // snapshot (.m6s) restored at start
     std::string save_state;    // snapshot written at exit
     std::string record_keys;   // the keys pressed, as a --keys script
+    std::string language;      // "fr" or "en" for the menus; empty: by the locale
     bool exit_on = false;      // end when the program stores exit_value at exit_address
     std::uint16_t exit_address = 0;
     std::uint8_t exit_value = 0;
@@ -59,6 +60,14 @@ const char* take_scale(const char* value);
 const char* take_speed(const char* value);
 const char* take_sound(const char* value);
 const char* take_rom_dir(const char* value);
+const char* take_language(const char* value);
+
+// The language of the menus, dialogs and choosers: --language or the
+// settings' language, else French under a French locale or the C locale (C,
+// C.UTF-8, POSIX, none set), so scripts and the machine's own texts stay as
+// they are, and English under any other (LC_ALL, then LC_MESSAGES, then
+// LANG).
+bool menus_in_english();
 
 // Strict readers of flag and settings values: the whole text must be the
 // number, with no sign, space or second prefix. Hex takes an optional "$" or

@@ -55,8 +55,9 @@ static void reopen_window(int scale, bool fullscreen)
     }
     options.scale = scale;
     options.fullscreen = fullscreen;
-    // Whatever the last refusal said no longer holds.
-    show_message(fullscreen ? "full screen" : "scale " + std::to_string(scale));
+    // The window shows its new size itself; whatever a refusal said before
+    // no longer holds.
+    show_message("");
 }
 
 void toggle_fullscreen() { reopen_window(options.scale, !options.fullscreen); }

@@ -62,6 +62,7 @@ struct Key {
 static const Key plain_keys[] = {
     {"window", "scale", take_scale},
     {"window", "fullscreen", take_fullscreen},
+    {"window", "language", take_language},
     {"machine", "speed", take_speed},
     {"machine", "sound", take_sound},
     {"machine", "rom_dir",

@@ -8,6 +8,10 @@
 
 #include "ui/dialog_arrays.h"
 
+#include <iterator>
+
+#include "ui/dialogs.h"
+
 namespace {
 
 // The library takes texts as void*; it never writes them.
@@ -66,6 +70,75 @@ DIALOG cassette_dialog_objects[] = {
     {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
 };
 // clang-format on
+
+// The English wording of every French text, object by object, with its
+// shortcut; the French stays in the arrays above, put back by
+// set_dialog_language(false).
+struct Wording {
+    DIALOG* dialog;
+    int object;
+    const char* text;
+    int key;
+};
+
+static const Wording english[] = {
+    {main_dialog, 2, "Emulator of the MO6 computer", 0},
+    {main_dialog, 3, "Free software on Allegro 4", 0},
+    {main_dialog, 4, "&Disks...", 'd'},
+    {main_dialog, 5, "&Tapes (K7)...", 't'},
+    {main_dialog, 6, "&Memo5 cartridge...", 'm'},
+    {main_dialog, 7, "&Options && reset...", 'o'},
+    {main_dialog, 8, "&Quit", 'q'},
+    {main_dialog, 9, "Back", 0},
+    {options_dialog, 2, "Advanced commands and options", 0},
+    {options_dialog, 3, "&Reset the MO6", 'r'},
+    {options_dialog, 4, "&Hard reset", 'h'},
+    {options_dialog, 5, "&Exact speed", 'e'},
+    {options_dialog, 6, "&Fast...", 'f'},
+    {options_dialog, 7, "&Sound", 's'},
+    {options_dialog, 8, "&No sound", 'n'},
+    {options_dialog, 9, "Back", 0},
+    {cassette_dialog_objects, 1, "Tapes", 0},
+    {cassette_dialog_objects, 2, "&Play a tape", 'p'},
+    {cassette_dialog_objects, 3, "&Rewind the tape", 'r'},
+    {cassette_dialog_objects, 4, "Put a tape in to re&cord", 'c'},
+    {cassette_dialog_objects, 5, "Back", 0},
+};
+
+static bool english_now = false;
+
+void set_dialog_language(bool in_english)
+{
+    struct Kept {
+        void* text;
+        int key;
+    };
+    static Kept french[std::size(english)];
+    static bool kept = false;
+    if (!kept) {
+        for (std::size_t i = 0; i < std::size(english); ++i)
+            french[i] = {english[i].dialog[english[i].object].dp, english[i].dialog[english[i].object].key};
+        kept = true;
+    }
+    for (std::size_t i = 0; i < std::size(english); ++i) {
+        DIALOG& o = english[i].dialog[english[i].object];
+        o.dp = in_english ? text(english[i].text) : french[i].text;
+        o.key = in_english ? english[i].key : french[i].key;
+    }
+    english_now = in_english;
+}
+
+const char* tape_chooser_title() { return english_now ? "Choose your tape" : "Choisissez votre K7"; }
+const char* cartridge_chooser_title() { return english_now ? "Choose your MEMO5 cartridge" : "Choisissez votre MEMO5"; }
+
+int first_enabled_object(DialogId id)
+{
+    const DIALOG* d = dialog_of(id);
+    for (int i = 0; d[i].proc; ++i)
+        if ((d[i].proc == d_button_proc || d[i].proc == d_radio_proc) && !(d[i].flags & D_DISABLED))
+            return i;
+    return -1;
+}
 
 DIALOG* dialog_of(DialogId id)
 {

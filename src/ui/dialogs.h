@@ -23,6 +23,15 @@ extern int (*run_dialog)(DialogId id);
 // "file" lines, and cancels without one.
 extern bool (*choose_file)(const char* title, char* path, std::size_t size, const char* ext);
 
+// The dialogs' texts and shortcuts in English, or back in French (the
+// arrays' own); the choosers' titles follow.
+void set_dialog_language(bool in_english);
+const char* tape_chooser_title();
+const char* cartridge_chooser_title();
+// The object a dialog opens with the focus on: its first button or radio
+// that is not disabled.
+int first_enabled_object(DialogId id);
+
 // Puts back the library's two hooks (tests replace them with scripts).
 void use_library_dialogs();
 

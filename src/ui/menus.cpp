@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/requests.h"
+#include "app/options.h"
 #include "app/run_control.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
@@ -19,6 +20,7 @@
 void install_menus()
 {
     install_menu_handlers({main_menu, options_menu, debugger_session});
+    set_dialog_language(menus_in_english());
     unusable_image_reported = [](const std::string& line) { show_message(line); };
 }
 

@@ -189,8 +189,8 @@ TEST_F(Hotkeys, ScaleKeysStopAtTheEndsAndARefusedWindowKeepsTheScale)
     options.scale = 3;
     press({minus});
     EXPECT_EQ(null_window.scale, 2);
-    EXPECT_EQ(window_title(), "mo6box - scale 2");
-    EXPECT_EQ(picture_message(), "scale 2");
+    EXPECT_EQ(window_title(), "mo6box");
+    EXPECT_EQ(picture_message(), "");
     release({alt, minus});
 }
 

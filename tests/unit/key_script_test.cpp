@@ -166,10 +166,10 @@ TEST_F(KeyScript, BadLinesNameTheFileAndLine)
 {
     const std::pair<const char*, const char*> bad[] = {
         {"1 press RETURN\nten press A\n", "s:2: expected a frame number, found \"ten\""},
-        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console, dialog, file)"},
+        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console, dialog, file, language)"},
         {"1 press FOO\n", "s:1: unknown key \"FOO\""},
         {"1 press\n", "s:1: no key to press"},
-        {"1\n", "s:1: expected press, release, tap, type, console, dialog or file"},
+        {"1\n", "s:1: expected press, release, tap, type, console, dialog, file or language"},
         {"-1 tap A\n", "s:1: expected a frame number, found \"-1\""},
         {"1 type caf\xe9\n", "s:1: cannot type '\\xE9'"},
         {"1 type\n", "s:1: nothing to type"},
@@ -194,7 +194,7 @@ TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
     const RunResult r = run_mo6box({"--headless", "--keys", dir + "/keys.txt", "--frames", "1"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "mo6box: " + dir +
-                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console, dialog, file)\n");
+                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console, dialog, file, language)\n");
     EXPECT_EQ(r.out, "");
     const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
     EXPECT_EQ(missing.status, 2);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "frame/frame.h"
+#include "app/options.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -15,6 +16,7 @@
 #include "memory/pages.h"
 #include "app/key_script.h"
 #include "support.h"
+#include "ui/dialogs.h"
 #include "ui/menus.h"
 
 namespace {
@@ -349,6 +351,91 @@ static void quit_by_script()
     std::string error;
     load_key_script_text("0 tap Q\n", "script", error);
     main_menu();
+}
+
+// In English the menus take the English shortcuts, and the choosers'
+// titles follow; French again gives back the arrays' own texts.
+TEST_F(HeadlessDialogs, EnglishShortcutsAndTitles)
+{
+    struct Case {
+        bool english;
+        const char* keys;
+        bool pacing;  // after the options menu, from pacing on
+    };
+    const Case cases[] = {
+        {true, "0 tap F\n", false},  // "&Fast..."
+        {true, "0 tap D\n", true},   // no d in English
+        {false, "0 tap D\n", false}, // "a &donf..."
+        {false, "0 tap F\n", true},
+    };
+    for (const Case& c : cases) {
+        set_dialog_language(c.english);
+        frame_pacing = true;
+        null_keys_release_all();
+        script(c.keys);
+        options_menu();
+        EXPECT_EQ(frame_pacing, c.pacing) << c.english << " " << c.keys;
+    }
+    set_dialog_language(true);
+    EXPECT_STREQ(tape_chooser_title(), "Choose your tape");
+    set_dialog_language(false);
+    EXPECT_STREQ(tape_chooser_title(), "Choisissez votre K7");
+    EXPECT_STREQ(cartridge_chooser_title(), "Choisissez votre MEMO5");
+}
+
+// The default language: French under a French or the C locale, English
+// under any other; LC_ALL before LC_MESSAGES before LANG; the flag or
+// setting before all.
+TEST(Language, ByTheLocaleUnlessChosen)
+{
+    struct Case {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* chosen;
+        bool english;
+    };
+    const Case cases[] = {
+        {"", "", "", "", false},
+        {"", "", "C", "", false},
+        {"", "", "C.UTF-8", "", false},
+        {"", "", "POSIX", "", false},
+        {"", "", "fr_FR.UTF-8", "", false},
+        {"", "", "fr_CA", "", false},
+        {"", "", "en_US.UTF-8", "", true},
+        {"", "", "de_DE.UTF-8", "", true},
+        {"", "fr_FR.UTF-8", "en_GB.UTF-8", "", false},
+        {"en_US.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", "", true},
+        {"C", "", "en_US.UTF-8", "", false},
+        {"", "", "en_US.UTF-8", "fr", false},
+        {"", "", "C", "en", true},
+    };
+    const Options kept = options;
+    for (const Case& c : cases) {
+        for (auto [name, value] : {std::pair{"LC_ALL", c.lc_all}, {"LC_MESSAGES", c.lc_messages}, {"LANG", c.lang}})
+            *value ? setenv(name, value, 1) : unsetenv(name);
+        options.language = c.chosen;
+        EXPECT_EQ(menus_in_english(), c.english) << c.lc_all << "/" << c.lc_messages << "/" << c.lang << "/" << c.chosen;
+    }
+    options = kept;
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANG");
+    setenv("LC_ALL", "C", 1);
+}
+
+// A recording notes its language, and its replay takes it: a "language"
+// line sets the menus' language before they are built.
+TEST(Language, KeyScriptLine)
+{
+    const Options kept = options;
+    std::string error;
+    EXPECT_TRUE(load_key_script_text("0 language en\n", "s", error)) << error;
+    EXPECT_EQ(options.language, "en");
+    EXPECT_TRUE(load_key_script_text("0 language fr # as recorded\n", "s", error)) << error;
+    EXPECT_EQ(options.language, "fr");
+    EXPECT_FALSE(load_key_script_text("0 language de\n", "s", error));
+    EXPECT_NE(error.find("language is fr or en, not \"de\""), std::string::npos) << error;
+    options = kept;
 }
 
 TEST_F(HeadlessDialogs, QEndsTheRunWithStatusZero)

@@ -66,6 +66,8 @@ TEST(Settings, BadLinesAreWarnedOfAndSkipped)
         {"fullscreen = maybe", "bad value for fullscreen: \"maybe\" (expected yes or no)"},
         {"fullscreen", "expected NAME = VALUE, not \"fullscreen\""},
         {"colour = blue", "unknown setting \"colour\" in [window]"},
+        {"language = de", "bad value for language: \"de\" (expected fr or en)"},
+        {"language = en", nullptr},
         {"speed = fast", "unknown setting \"speed\" in [window]"},
         {"[machine", "a section header ends with ]"},
         {"[machine]", nullptr},

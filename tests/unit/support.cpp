@@ -153,6 +153,9 @@ static RunResult run_program_while(const std::string& program, const std::vector
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+        // The menus' language goes by the locale: the tests' texts are French
+        // unless a test asks otherwise.
+        setenv("LC_ALL", "C", 1);
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         std::freopen("/dev/null", "r", stdin);

@@ -23,6 +23,9 @@ export DISPLAY=":$(head -1 "$work/display")"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
     XDG_STATE_HOME="$work/home/state"
 mkdir -p "$HOME"
+# The menus' language goes by the locale: French, the texts the tests read,
+# unless a test sets another.
+export LC_ALL=C
 # In the sanitizer build: the library's X11 and sound modules are unloaded at
 # exit and what they still hold is reported as leaks of unknown modules. Our
 # own code's leaks are the unit tests' business.

@@ -148,7 +148,9 @@ int library_run_dialog(DialogId id)
     if (under)
         blit(surface, under, frame.x, frame.y, 0, 0, frame.w + 1, frame.h + 1);
 
-    DIALOG_PLAYER* player = init_dialog(dialog, -1);
+    // The focus starts on the first button that takes it, not on the
+    // disabled disk button the library would give it to.
+    DIALOG_PLAYER* player = init_dialog(dialog, first_enabled_object(id));
     present_with_pointer(shown, pointer);
     // Present at most once a tick unless the pointer moves: the dialog then
     // idles in d_yield_proc instead of converting the picture a thousand

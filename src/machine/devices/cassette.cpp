@@ -73,7 +73,7 @@ void rewind_tape()
 void cassette_action(int result)
 {
     if (result == cassette_play) {
-        if (choose_file("Choisissez votre K7", tape_path.data(), path_size, "K7") && !insert_tape(tape_path.data()))
+        if (choose_file(tape_chooser_title(), tape_path.data(), path_size, "K7") && !insert_tape(tape_path.data()))
             report_unusable_image("tape", tape_path.data(), errno);
     } else if (result == cassette_rewind) {
         rewind_tape();

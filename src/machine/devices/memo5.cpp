@@ -28,7 +28,7 @@ bool load_memo5_file(const char* path)
 void load_memo5()
 {
     set_default_path(cartridge_path, "./memo5");
-    if (choose_file("Choisissez votre MEMO5", cartridge_path.data(), path_size, "M5") &&
+    if (choose_file(cartridge_chooser_title(), cartridge_path.data(), path_size, "M5") &&
         !load_memo5_file(cartridge_path.data()))
         report_unusable_image("cartridge", cartridge_path.data(), errno);
     request_redraw();

@@ -1,0 +1,43 @@
+# The menus in English under an English locale and in French under a French
+# one (or when --language says so); each opens with the focus on its first
+# button that can be used, so Enter at once takes the tape button, not the
+# disabled disk button. Shots: fr_main.png, en_main.png, en_cassette.png.
+. "$(dirname "$0")/menus_lib.sh"
+make_roms "$MONITOR" $MONITOR_LENGTH
+
+# run_menus NAME: the main menu shot as NAME_main.png, then Enter: the
+# cassette dialog, shot as NAME_cassette.png; Escape twice, and the end.
+run_menus() {
+    open_main_menu "($1)"
+    cp "$WORK/main_menu.png" "$WORK/$1_main.png"
+    key Return
+    wait_pixel "$WORK/$1_cassette.png" 100 50 $BLUE ||
+        fail "$1: Enter in the main menu did not take the tape button: see $WORK/$1_cassette.png"
+    key Escape
+    kill "$PID"
+    wait_exit 30
+}
+
+LC_ALL=fr_FR.UTF-8 start
+run_menus fr
+LC_ALL=en_US.UTF-8 start
+run_menus en
+LC_ALL=en_US.UTF-8 start --language fr
+run_menus flag_fr
+
+same_menu() { [ "$(compare -metric AE "$WORK/$1" "$WORK/$2" null: 2>&1)" = 0 ]; }
+same_menu fr_main.png en_main.png && fail "the main menu is the same in English and in French"
+same_menu fr_cassette.png en_cassette.png && fail "the cassette dialog is the same in English and in French"
+same_menu fr_main.png flag_fr_main.png || fail "--language fr under an English locale is not the French menu"
+
+# The English shortcuts: t for the tapes, then Escape; q quits.
+LC_ALL=en_US.UTF-8 start
+open_main_menu "(English)"
+key t
+wait_pixel "$WORK/en_t.png" 100 50 $BLUE || fail "t did not open the tape dialog in English: see $WORK/en_t.png"
+key Escape
+open_main_menu "(English, again)"
+key q
+wait_exit 30
+[ "$STATUS" = 0 ] || fail "Quit ended with status $STATUS"
+echo ok
