@@ -25,7 +25,14 @@ run_menus en
 LC_ALL=en_US.UTF-8 start --language fr
 run_menus flag_fr
 
-same_menu() { [ "$(compare -metric AE "$WORK/$1" "$WORK/$2" null: 2>&1)" = 0 ]; }
+# The dialogs' titles and buttons above the bottom row, where the pointer
+# the dialog draws may sit.
+same_menu() {
+    local area="$((250 * SCALE))x$((130 * SCALE))+$(window_x 35)+$(window_y 15)"
+    convert "$WORK/$1" -crop "$area" +repage "$WORK/crop_a.png"
+    convert "$WORK/$2" -crop "$area" +repage "$WORK/crop_b.png"
+    [ "$(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1)" = 0 ]
+}
 same_menu fr_main.png en_main.png && fail "the main menu is the same in English and in French"
 same_menu fr_cassette.png en_cassette.png && fail "the cassette dialog is the same in English and in French"
 same_menu fr_main.png flag_fr_main.png || fail "--language fr under an English locale is not the French menu"
