@@ -58,6 +58,16 @@ class Run {
     }
     return this;
   }
+  // Each key pressed and let go between two frames: the machine must still see it.
+  tap(text) {
+    for (const ch of text) {
+      const k = keyOf(ch);
+      this.script.push(`${this.frame} tap ${k.name}`);
+      this.pageSteps.push(['key', k, 'keyDown'], ['key', k, 'keyUp'], ['step', HOLD + GAP]);
+      this.frame += HOLD + GAP;
+    }
+    return this;
+  }
   // A file given to the page before any frame runs, as the flag gives it to the desktop program.
   page(how, file, flag) {
     this.pageSteps.push([how, file]);
@@ -177,6 +187,7 @@ const boot = 60;  // frames before the prompt takes keys
 const pictureCases = [
   { name: 'prompt', run: () => new Run().frames(boot) },
   { name: 'help typed', run: () => new Run().frames(boot).type('help\n').frames(40) },
+  { name: 'help tapped between two frames', run: () => new Run().frames(boot).tap('help\n').frames(40) },
   { name: 'MODES', run: () => new Run().frames(boot).type('modes\n').frames(30).type(' ').frames(30) },
   // The fifth mode is 80 columns, on the 640 x 480 screen three seconds on.
   { name: 'MODES 80 columns', width: 640, run: () => {
