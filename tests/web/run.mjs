@@ -237,6 +237,28 @@ cases.push({ name: 'snapshot saved by the desktop program, loaded on the page', 
   return samePicture(await pagePicture(), desktop(whole).picture);
 } });
 
+// A snapshot made over other ROM images loads with the desktop's warning,
+// naming the images that differ.
+cases.push({ name: 'snapshot of other ROM images', async test() {
+  const other = mkdtempSync(join(work, 'roms-'));
+  for (const n of ['b128.bin', 'extramon.bin', 'b01.bin', 'prefs.bin', 'mon_0.bin', 'mon_1.bin']) {
+    const bytes = readFileSync(join(roms, n));
+    if (n === 'prefs.bin') bytes[100] ^= 0xFF;
+    writeFileSync(join(other, n), bytes);
+  }
+  const file = join(work, 'other.m6s');
+  const r = spawnSync(program, ['--headless', '--rom-dir', other, '--frames', String(boot), '--save-state', file]);
+  if (r.status !== 0) return 'the desktop program saved no snapshot';
+  const warned = spawnSync(program, ['--headless', '--rom-dir', roms, '--frames', '1', '--load-state', file], { encoding: 'latin1' });
+  const images = (warned.stderr.match(/other ROM images: (.*)/) || [])[1];
+  if (!images) return 'the desktop program gave no warning: ' + warned.stderr;
+  await openPage();
+  await chooseThrough('#upload-state', file);
+  await loaded('other.m6s');
+  const shown = (await browser.evaluate('mo6test.messages()')).join('\n');
+  return shown.includes('other.m6s: made with other ROM images: ' + images) ? null : 'page: ' + shown;
+} });
+
 // A bad file gets the desktop program's reason, on the page.
 const badFiles = [
   { name: 'broken.m6s', bytes: Buffer.from('MO6SNAP\nnot a snapshot at all'), flag: '--load-state' },

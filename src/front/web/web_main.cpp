@@ -143,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE int mo6_take_sound(std::uint8_t* out)
 EMSCRIPTEN_KEEPALIVE int mo6_sound_on() { return sound_on; }
 
 // A file the user gave the page, already written at path: a tape, a
-// cartridge or a snapshot by its extension. Returns 0 when taken; the
-// reason otherwise is in mo6_message.
+// cartridge or a snapshot by its extension. Returns 0 when taken (with a
+// warning, if any, in mo6_message); the reason otherwise is in mo6_message.
 EMSCRIPTEN_KEEPALIVE int mo6_open(const char* path, const char* shown_name)
 {
     message.clear();
@@ -163,8 +163,12 @@ EMSCRIPTEN_KEEPALIVE int mo6_open(const char* path, const char* shown_name)
         message = name + ": " + file_error_text(errno);
     } else if (has(".m6s")) {
         std::string error;
-        if (load_snapshot(path, error))
+        if (load_snapshot(path, error)) {
+            // It loads all the same; the page says so beside "loaded".
+            if (!snapshot_other_rom_images().empty())
+                message = name + ": made with other ROM images: " + snapshot_other_rom_images();
             return 0;
+        }
         // The loader names the file by its path in our file system.
         const std::string prefix = std::string(path) + ": ";
         message = name + ": " + (error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);

@@ -222,8 +222,9 @@ async function openFile(file) {
   writeFile(path, bytes);
   const failed = withString(path, (p) => withString(file.name, (n) => call('mo6_open', p, n)));
   M.FS.unlink(path);
-  if (failed) say(str(call('mo6_message')), true);
-  else say(file.name + ' loaded');
+  const message = str(call('mo6_message'));
+  if (failed) say(message, true);
+  else say(file.name + ' loaded' + (message ? '\n' + message : ''), !!message);
   draw();
   return !failed;
 }
