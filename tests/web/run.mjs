@@ -319,6 +319,30 @@ cases.push({ name: 'debugger panel', async test() {
   return (await browser.evaluate('mo6test.frames()')) === before + 5 ? null : 'no frame ran after the console';
 } });
 
+// A point set in the panel stops the running machine: the panel opens at the
+// end of that frame with the point's stop.
+cases.push({ name: 'debugger breakpoint', async test() {
+  await openPage();
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  await click('#debugger');
+  await browser.waitFor('!document.getElementById("console").hidden');
+  const typeText = async (text) => {
+    for (const ch of text) {
+      const k = ch === '\r' ? { code: 'Enter', key: 'Enter', vk: 13 } : { code: '', key: ch, vk: ch.toUpperCase().charCodeAt(0), text: ch };
+      await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', code: k.code, key: k.key, windowsVirtualKeyCode: k.vk, text: k.text });
+    }
+  };
+  await typeText('kx F645\r\r');
+  const panel = () => browser.evaluate('document.getElementById("console").textContent');
+  if (!(await panel()).includes('k : points')) return 'the console is not back at its main screen: ' + (await panel()).slice(0, 400);
+  await typeText('q');
+  await browser.waitFor('document.getElementById("console").hidden');
+  await browser.evaluate('mo6test.step(20)');
+  if (await browser.evaluate('document.getElementById("console").hidden')) return 'the point did not stop the machine';
+  const shown = await panel();
+  return shown.includes('(point 1)') ? null : 'the panel does not tell the stop: ' + shown.slice(0, 800);
+} });
+
 cases.push({ name: 'DAC sound blocks against --wav', async test() {
   const run = new Run().frames(boot).type('dac\n').frames(150);
   await openPage();

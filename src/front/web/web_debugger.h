@@ -4,11 +4,15 @@
 // types replays the whole session from the machine as it was at entry: the
 // keys typed so far are queued, the console runs until it asks for one key
 // more, and the screen it shows then is the panel's. A session that the
-// keys themselves close stands, with its changes to the machine.
+// keys themselves close stands, with its changes to the machine. A pass
+// starts from a snapshot of the machine and a copy of the debugger's own
+// state taken when the session began.
 #include <cstdint>
 
 // The debugger handler of the frame loop's requests.
 void web_debugger_enter();
+// Points that stop the machine open the panel at the end of their frame.
+void web_debugger_install();
 // A key typed in the panel (ASCII: Enter 13, Escape 27, Backspace 8).
 // False once the session is over and the machine runs again.
 bool web_debugger_key(int ascii);

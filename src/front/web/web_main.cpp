@@ -69,6 +69,7 @@ EMSCRIPTEN_KEEPALIVE int mo6_start(const char* rom_dir)
         .options_menu = [] { page_event("options"); },
         .debugger = web_debugger_enter,
     });
+    web_debugger_install();
     host.set_screen(ScreenKind::Vga);
     frame_loop_start();
     return 0;

@@ -437,7 +437,7 @@ function wireToolbar() {
     fullscreen: toggleFullscreen,
     roms: takeRomImages,
     'free-firmware': forgetRomImages,
-    debugger: () => { action('debugger'); if (!running) call('mo6_run_frames', 1); },
+    debugger: () => { action('debugger'); if (!running) { call('mo6_run_frames', 1); draw(); } },
   };
   for (const [id, run] of Object.entries(buttons)) {
     $(id).addEventListener('click', () => { startAudio(); run(); $(id).blur(); });
