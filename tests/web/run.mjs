@@ -94,12 +94,12 @@ function desktop(run, extra = [], wav = false) {
 
 let browser;
 
-async function openPage() {
+async function openPage(query = '') {
   await browser.send('Page.enable');
   await browser.send('Runtime.enable');
   await browser.send('DOM.enable');
   await browser.send('Page.setInterceptFileChooserDialog', { enabled: true });
-  await browser.send('Page.navigate', { url: origin + '/index.html?test' });
+  await browser.send('Page.navigate', { url: origin + '/index.html?test' + query });
   await browser.waitFor('window.mo6ready === true');
 }
 
@@ -414,24 +414,34 @@ cases.push({ name: 'quick save kept across a reload', async test() {
   return back ? 'after F8: ' + back : null;
 } });
 
-// Escape and F9 open the French menus over the picture, as HTML; their
-// letters work as in the window.
-cases.push({ name: 'menus by their keys', async test() {
-  await openPage();
-  await browser.evaluate('mo6test.step(' + boot + ')');
-  const before = await pagePicture();
-  await tapKey(ESC);
-  await browser.waitFor('!document.getElementById("menu").hidden');
-  const items = await browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
-  if (!items.includes('K7...') || !items.includes('Mémo 5...')) return 'main menu: ' + items.join(', ');
-  if (samePagePicture(await pagePicture(), before)) return 'the menu was drawn into the canvas';
-  await press({ code: 'KeyO', key: 'o', vk: 79 }, 'keyDown');
-  const options = await browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
-  if (!options.includes('a donf...')) return 'options menu: ' + options.join(', ');
-  await press({ code: 'KeyD', key: 'd', vk: 68 }, 'keyDown');
-  await browser.waitFor('document.getElementById("menu").hidden');
-  return (await browser.evaluate('document.title')).includes('as fast as possible') ? null : 'a donf... did not take';
-} });
+// Escape and F9 open the window's menus over the picture, as HTML, in the
+// window's French or English by the browser's language; their letters work
+// as in the window.
+const menuCases = [
+  { lang: 'fr', items: ['K7...', 'Mémo 5...'], options: 'o', fast: ['a donf...', 'd'] },
+  { lang: 'en', items: ['Tapes (K7)...', 'Memo5 cartridge...'], options: 'o', fast: ['Fast...', 'f'] },
+];
+for (const m of menuCases) {
+  cases.push({ name: 'menus by their keys (' + m.lang + ')', async test() {
+    await openPage('&lang=' + m.lang);
+    await browser.evaluate('mo6test.step(' + boot + ')');
+    const before = await pagePicture();
+    await tapKey(ESC);
+    await browser.waitFor('!document.getElementById("menu").hidden');
+    const texts = () => browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
+    const items = await texts();
+    if (!m.items.every((t) => items.includes(t))) return 'main menu: ' + items.join(', ');
+    if (samePagePicture(await pagePicture(), before)) return 'the menu was drawn into the canvas';
+    const letter = (ch) => ({ code: 'Key' + ch.toUpperCase(), key: ch, vk: ch.toUpperCase().charCodeAt(0) });
+    await press(letter(m.options), 'keyDown');
+    const options = await texts();
+    if (!options.includes(m.fast[0])) return 'options menu: ' + options.join(', ');
+    await press(letter(m.fast[1]), 'keyDown');
+    await browser.waitFor('document.getElementById("menu").hidden');
+    if (!(await browser.evaluate('document.title')).includes('as fast as possible')) return m.fast[0] + ' did not take';
+    return (await browser.evaluate('document.getElementById("speed").textContent')) === m.fast[0] ? null : 'the toolbar does not show it';
+  } });
+}
 
 // The six images kept in the browser's storage boot the next visit; a set
 // with one missing is refused with its name, and nothing is kept.

@@ -305,23 +305,53 @@ function saveStateBytes() {
   return bytes;
 }
 
-// ---- menus: the French menus of the window, as HTML ----
+// ---- menus: the window's menus, as HTML ----
 
+// The window's wording in both its languages, with each entry's shortcut:
+// French under a French browser or ?lang=fr, English otherwise (the window
+// chooses by the locale, where C counts as French; a browser always has a
+// language).
+const LANGUAGE = (() => {
+  const asked = new URLSearchParams(location.search).get('lang');
+  if (asked === 'fr' || asked === 'en') return asked;
+  return (navigator.language || '').toLowerCase().startsWith('fr') ? 'fr' : 'en';
+})();
+const T = {
+  fr: { mainTitle: 'Émulateur de l\'ordinateur MO6', disks: ['Disquettes...', 'd'], tapes: ['K7...', 'k'],
+    cart: ['Mémo 5...', 'm'], options: ['Options & RESET...', 'o'], back: 'RETOUR',
+    optionsTitle: 'Menu des comm/options avancées', soft: ['Réinitialiser le MO6', 'r'], hard: ['RESET hard', 'h'],
+    exact: ['Vitesse exacte', 'e'], fast: ['a donf...', 'd'], sound: ['son', 's'], silent: ['pas de son', 'p'],
+    tapeTitle: 'Gestion des cassettes', play: ['Mettre une K7 en lecture', 'l'],
+    rewind: ['Rembobiner la K7 en lecture', 'r'], record: ['Mettre une K7 en enregistrement', 'e'] },
+  en: { mainTitle: 'Emulator of the MO6 computer', disks: ['Disks...', 'd'], tapes: ['Tapes (K7)...', 't'],
+    cart: ['Memo5 cartridge...', 'm'], options: ['Options & reset...', 'o'], back: 'Back',
+    optionsTitle: 'Advanced commands and options', soft: ['Reset the MO6', 'r'], hard: ['Hard reset', 'h'],
+    exact: ['Exact speed', 'e'], fast: ['Fast...', 'f'], sound: ['Sound', 's'], silent: ['No sound', 'n'],
+    tapeTitle: 'Tapes', play: ['Play a tape', 'p'], rewind: ['Rewind the tape', 'r'],
+    record: ['Put a tape in to record', 'c'] },
+}[LANGUAGE];
+
+const item = ([text, key], run, on) => [text, key, run, on];
 const MENUS = {
-  main: { title: 'Menu des comm/options avancées', items: [
-    ['K7...', 'k', () => openChosen($('tape-file'))],
-    ['Mémo 5...', 'm', () => openChosen($('cart-file'))],
-    ['Disquettes...', 'd', null],
-    ['Options & RESET...', 'o', () => showMenu('options')],
-    ['RETOUR', null, () => {}]] },
-  options: { title: 'Options', items: [
-    ['Vitesse exacte', 'e', () => { if (!call('mo6_paced')) action('warp'); }, () => call('mo6_paced')],
-    ['a donf...', 'd', () => { if (call('mo6_paced')) action('warp'); }, () => !call('mo6_paced')],
-    ['son', 's', () => { if (!call('mo6_sound_on')) action('sound'); }, () => call('mo6_sound_on')],
-    ['pas de son', 'p', () => { if (call('mo6_sound_on')) action('sound'); }, () => !call('mo6_sound_on')],
-    ['Réinitialiser le MO6', 'r', () => action('soft-reset')],
-    ['RESET hard', 'h', () => action('hard-reset')],
-    ['RETOUR', null, () => {}]] },
+  main: { title: T.mainTitle, items: [
+    item(T.disks, null),
+    item(T.tapes, () => showMenu('tape')),
+    item(T.cart, () => openChosen($('cart-file'))),
+    item(T.options, () => showMenu('options')),
+    [T.back, null, () => {}]] },
+  tape: { title: T.tapeTitle, items: [
+    item(T.play, () => openChosen($('tape-file'))),
+    item(T.rewind, () => action('rewind-tape')),
+    item(T.record, null),
+    [T.back, null, () => {}]] },
+  options: { title: T.optionsTitle, items: [
+    item(T.soft, () => action('soft-reset')),
+    item(T.hard, () => action('hard-reset')),
+    item(T.exact, () => { if (!call('mo6_paced')) action('warp'); }, () => call('mo6_paced')),
+    item(T.fast, () => { if (call('mo6_paced')) action('warp'); }, () => !call('mo6_paced')),
+    item(T.sound, () => { if (!call('mo6_sound_on')) action('sound'); }, () => call('mo6_sound_on')),
+    item(T.silent, () => { if (call('mo6_sound_on')) action('sound'); }, () => !call('mo6_sound_on')),
+    [T.back, null, () => {}]] },
 };
 let menuShown = null;
 
@@ -409,8 +439,8 @@ function action(what) {
 }
 
 function syncButtons() {
-  $('speed').textContent = call('mo6_paced') ? 'Vitesse exacte' : 'a donf...';
-  $('sound').textContent = call('mo6_sound_on') ? 'son' : 'pas de son';
+  $('speed').textContent = (call('mo6_paced') ? T.exact : T.fast)[0];
+  $('sound').textContent = (call('mo6_sound_on') ? T.sound : T.silent)[0];
   $('pause').classList.toggle('on', !!call('mo6_paused'));
 }
 
@@ -420,6 +450,12 @@ function toggleFullscreen() {
 }
 
 function wireToolbar() {
+  $('tape').textContent = T.tapes[0];
+  $('rewind-tape').textContent = T.rewind[0];
+  $('cart').textContent = T.cart[0];
+  $('soft-reset').textContent = T.soft[0];
+  $('hard-reset').textContent = T.hard[0];
+  document.documentElement.lang = LANGUAGE;
   const buttons = {
     tape: () => openChosen($('tape-file')),
     'rewind-tape': () => action('rewind-tape'),
