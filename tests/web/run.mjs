@@ -132,16 +132,21 @@ async function drop(file) {
 }
 
 const settle = async () => { await browser.evaluate('new Promise((r) => setTimeout(r, 50))'); };
-const loaded = (name) => browser.waitFor(`mo6test.messages().some((m) => m.startsWith(${JSON.stringify(name)}))`);
+// The page has dealt with one more file than before.
+async function dealtWith(give) {
+  const before = await browser.evaluate('mo6test.opened()');
+  await give();
+  await browser.waitFor('mo6test.opened() > ' + before);
+}
 
 async function playOnPage(run) {
   for (const [what, a, b] of run.pageSteps) {
     if (what === 'step') await browser.evaluate(`mo6test.step(${a})`);
     else if (what === 'key') {
       await browser.send('Input.dispatchKeyEvent', { type: b, code: a.code, key: a.key, windowsVirtualKeyCode: a.vk });
-    } else if (what === 'tape') { await chooseThrough('#tape', a); await loaded(a.split('/').pop()); }
-    else if (what === 'state') { await chooseThrough('#upload-state', a); await loaded(a.split('/').pop()); }
-    else if (what === 'drop') { await drop(a); await loaded(a.split('/').pop()); }
+    } else if (what === 'tape') await dealtWith(() => chooseThrough('#tape', a));
+    else if (what === 'state') await dealtWith(() => chooseThrough('#upload-state', a));
+    else if (what === 'drop') await dealtWith(() => drop(a));
   }
   await settle();
 }
@@ -213,6 +218,18 @@ for (const c of pictureCases) {
   } });
 }
 
+// What went in is told over the picture, as the window tells it, never in
+// the canvas.
+cases.push({ name: 'messages over the picture', async test() {
+  const run = new Run().page('tape', tape, '--tape').frames(boot);
+  await openPage();
+  await playOnPage(run);
+  const size = readFileSync(tape).length;
+  const shown = await browser.evaluate('[mo6test.pictureMessage(), !document.getElementById("picture-message").hidden]');
+  if (shown[0] !== `tape inserted: demo (${size} bytes)` || !shown[1]) return 'over the picture: ' + JSON.stringify(shown);
+  return samePicture(await pagePicture(), desktop(run).picture);
+} });
+
 cases.push({ name: 'snapshot saved on the page, loaded by the desktop program', async test() {
   const before = new Run().frames(boot).type('colors\n').frames(20);
   await openPage();
@@ -253,8 +270,7 @@ cases.push({ name: 'snapshot of other ROM images', async test() {
   const images = (warned.stderr.match(/other ROM images: (.*)/) || [])[1];
   if (!images) return 'the desktop program gave no warning: ' + warned.stderr;
   await openPage();
-  await chooseThrough('#upload-state', file);
-  await loaded('other.m6s');
+  await dealtWith(() => chooseThrough('#upload-state', file));
   const shown = (await browser.evaluate('mo6test.messages()')).join('\n');
   return shown.includes('other.m6s: made with other ROM images: ' + images) ? null : 'page: ' + shown;
 } });
@@ -401,7 +417,7 @@ cases.push({ name: 'quick save kept across a reload', async test() {
   await openPage();
   await playOnPage(new Run().frames(boot).type('colors\n').frames(20));
   await tapKey(F7);
-  await browser.waitFor('mo6test.messages().some((m) => m.includes("saved"))');
+  await browser.waitFor('mo6test.pictureMessage().includes("saved")');
   await browser.waitFor('mo6test.stored()');
   const saved = await pagePicture();
   await openPage();

@@ -154,18 +154,24 @@ EMSCRIPTEN_KEEPALIVE int mo6_open(const char* path, const char* shown_name)
         const std::size_t n = name.size(), e = std::strlen(ext);
         return n > e && strcasecmp(name.c_str() + n - e, ext) == 0;
     };
+    // What went in is told on the picture, as the window's menus tell it.
     if (has(".k7")) {
-        if (insert_tape(path))
+        if (insert_tape(path)) {
+            show_message("tape inserted: " + tape.name + " (" + std::to_string(tape.image.size()) + " bytes)");
             return 0;
+        }
         message = name + ": " + file_error_text(errno);
     } else if (has(".m5")) {
-        if (load_memo5_file(path))
+        if (load_memo5_file(path)) {
+            show_message("cartridge inserted: " + cartridge.name);
             return 0;
+        }
         message = name + ": " + file_error_text(errno);
     } else if (has(".m6s")) {
         std::string error;
         if (load_snapshot(path, error)) {
-            // It loads all the same; the page says so beside "loaded".
+            show_message("state loaded: " + name);
+            // It loads all the same, with the desktop program's warning.
             if (!snapshot_other_rom_images().empty())
                 message = name + ": made with other ROM images: " + snapshot_other_rom_images();
             return 0;
@@ -189,14 +195,19 @@ EMSCRIPTEN_KEEPALIVE int mo6_save_state(const char* path)
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mo6_message() { return message.c_str(); }
+// The line the window draws over the picture's bottom left; the page shows
+// it in its overlay.
+EMSCRIPTEN_KEEPALIVE const char* mo6_picture_message() { return picture_message().c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* mo6_title() { return window_title().c_str(); }
 
 // The toolbar's buttons: what the menus and the emulator's keys do.
 EMSCRIPTEN_KEEPALIVE void mo6_action(const char* what)
 {
     const std::string a = what;
-    if (a == "rewind-tape")
+    if (a == "rewind-tape") {
         rewind_tape();
+        show_message(tape.inserted ? "tape rewound: " + tape.name : "no tape to rewind");
+    }
     else if (a == "eject-tape")
         close_tape();
     else if (a == "pause")

@@ -52,6 +52,8 @@ let running = false;        // frames run by the display's clock
 let audio = null;           // { context, next } once a gesture started it
 let soundBuffer = 0;        // room for the queued blocks in the module's memory
 const testSound = [];       // every block, while a test reads them
+let opened = 0;             // files the user gave that were dealt with
+let pictureMessage = '';
 
 function say(text, error = false) {
   const box = $('messages');
@@ -96,6 +98,14 @@ function draw() {
   const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, at, w * h * 4);
   context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
   if (call('mo6_debugger_open') && $('console').hidden) showConsole();
+  const message = str(call('mo6_picture_message'));
+  if (message !== pictureMessage) {
+    pictureMessage = message;
+    $('picture-message').textContent = message;
+    $('picture-message').hidden = !message;
+    // A quick save by its key (F7) goes to the browser's storage at once.
+    if (message) syncStorage(false);
+  }
   const rgb = call('mo6_border_rgb') >>> 0;
   $('frame').style.background = 'rgb(' + (rgb & 255) + ',' + ((rgb >> 8) & 255) + ',' + ((rgb >> 16) & 255) + ')';
 }
@@ -223,8 +233,8 @@ async function openFile(file) {
   const failed = withString(path, (p) => withString(file.name, (n) => call('mo6_open', p, n)));
   M.FS.unlink(path);
   const message = str(call('mo6_message'));
-  if (failed) say(message, true);
-  else say(file.name + ' loaded' + (message ? '\n' + message : ''), !!message);
+  if (message) say(message, true);
+  ++opened;
   draw();
   return !failed;
 }
@@ -491,20 +501,10 @@ async function fetchBytes(name) {
   return new Uint8Array(await r.arrayBuffer());
 }
 
-// The window's title: the run's state in the status line, and the message
-// the emulator adds to it for a few seconds in the overlay.
-let lastMessage = '';
+// The window's title: the run's state, in the status line.
 function showTitle(t) {
   document.title = t;
   $('title').textContent = t;
-  const m = t.replace(/^mo6box( - (paused, as fast as possible|paused|as fast as possible))?/, '');
-  const message = m.startsWith(' - ') ? m.slice(3) : '';
-  if (message && message !== lastMessage) {
-    say(message, /failed|cannot|refused|differ/.test(message));
-    // A quick save by its key (F7) goes to the browser's storage at once.
-    if (M && M.FS) syncStorage(false);
-  }
-  lastMessage = message;
   if (M) syncButtons();
 }
 
@@ -562,6 +562,8 @@ window.mo6test = {
   frames() { return call('mo6_frames_run'); },
   joystick() { return call('mo6_joystick_lines'); },
   stored() { return syncing === 0; },
+  opened() { return opened; },
+  pictureMessage() { return pictureMessage; },
 };
 
 start().catch((e) => say('mo6box could not start: ' + e.message, true));
