@@ -54,11 +54,25 @@ static void release_waiting_keys()
 
 static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
+// What the last conversion was made from.
+static std::array<std::uint8_t, wide_width * wide_height> converted_pixels;
+static std::uint32_t converted_palette = 0;
+static ScreenKind converted_kind = ScreenKind::Text;
+
 void convert_web_picture()
 {
     const bool wide = screen_kind == ScreenKind::Wide;
     const int w = wide ? wide_width : vga_width, h = wide ? wide_height : vga_height;
     const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    web_picture.changed = false;
+    web_picture.fresh = converted_kind != screen_kind || converted_palette != pc_palette_writes ||
+                        std::memcmp(converted_pixels.data(), pixels, count) != 0;
+    if (!web_picture.fresh)
+        return;
+    converted_kind = screen_kind;
+    converted_palette = pc_palette_writes;
+    std::memcpy(converted_pixels.data(), pixels, count);
     std::array<std::uint32_t, 256> lut;
     for (int i = 0; i < 256; ++i) {
         const PcColour c = pc_palette[i];
@@ -76,7 +90,6 @@ void convert_web_picture()
     web_picture.width = w;
     web_picture.height = h;
     web_picture.border_rgb = lut[0] & 0xFFFFFF;
-    web_picture.changed = false;
 }
 
 static bool web_init() { return true; }

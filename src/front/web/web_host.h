@@ -18,8 +18,12 @@ struct WebPicture {
     int width = 320, height = 200;
     std::uint32_t border_rgb = 0;
     bool changed = true;  // presented since the page last converted it
+    bool fresh = true;    // the last conversion found a new picture
 };
 extern WebPicture web_picture;
+// Converts the picture when a frame presented it and its pixels, palette or
+// screen changed since the last conversion (an unchanged frame costs one
+// comparison); fresh tells which.
 void convert_web_picture();
 
 // The mixer's 200-sample blocks at 10 kHz, before any resampling, queued

@@ -122,8 +122,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* mo6_picture()
 {
     if (web_picture.changed)
         convert_web_picture();
+    else
+        web_picture.fresh = false;
     return web_picture.rgba.data();
 }
+EMSCRIPTEN_KEEPALIVE int mo6_picture_fresh() { return web_picture.fresh; }
 EMSCRIPTEN_KEEPALIVE int mo6_picture_width() { return web_picture.width; }
 EMSCRIPTEN_KEEPALIVE int mo6_picture_height() { return web_picture.height; }
 EMSCRIPTEN_KEEPALIVE std::uint32_t mo6_border_rgb() { return web_picture.border_rgb; }

@@ -54,6 +54,7 @@ let soundBuffer = 0;        // room for the queued blocks in the module's memory
 const testSound = [];       // every block, while a test reads them
 let opened = 0;             // files the user gave that were dealt with
 let pictureMessage = '';
+let drawn = false;          // the canvas holds the last converted picture
 
 function say(text, error = false) {
   const box = $('messages');
@@ -91,12 +92,17 @@ function draw() {
   const at = call('mo6_picture');
   const w = call('mo6_picture_width'), h = call('mo6_picture_height');
   if (canvas.width !== w || canvas.height !== h) {
+    // A canvas resized is cleared: the picture is put back whatever changed.
     canvas.width = w;
     canvas.height = h;
+    drawn = false;
     fitCanvas();
   }
-  const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, at, w * h * 4);
-  context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+  if (call('mo6_picture_fresh') || !drawn) {
+    const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, at, w * h * 4);
+    context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+    drawn = true;
+  }
   if (call('mo6_debugger_open') && $('console').hidden) showConsole();
   const message = str(call('mo6_picture_message'));
   if (message !== pictureMessage) {
