@@ -4,6 +4,9 @@
 * order), rewrites two palette bytes, stores 2000 bytes into the displayed
 * screen memory (each store renders its byte position at once), then waits
 * for the next picture on bit 7 of the gate array's status register.
+* Assembled with -D QUIET=1 it is the quiet frame the busy one is measured
+* against: the same loop without the mode switch, the palette writes and the
+* screen stores, so that no frame redraws.
 STATUS  EQU     $A7E7
 MODE    EQU     $A7DC
 PALPTR  EQU     $A7DB
@@ -31,11 +34,15 @@ frame   LDA     ,U+
         BNE     setmode
         LDU     #modes
         BRA     frame
-setmode STA     MODE
+setmode
+        IFNDEF  QUIET
+        STA     MODE
+        ENDIF
         INCB                    palette byte pair B*2: a new colour each frame
         ANDB    #$0F
         TFR     B,A
         ASLA
+        IFNDEF  QUIET
         STA     PALPTR
         STB     PALDATA         green and red
         STB     PALDATA         blue
@@ -45,6 +52,7 @@ setmode STA     MODE
 store   STD     ,X++
         LEAY    -1,Y
         BNE     store
+        ENDIF
         LDX     FRAMES
         LEAX    1,X
         STX     FRAMES

@@ -11,7 +11,6 @@
 #include "app/files.h"
 #include "app/rom_images.h"
 #include "cpu/cpu_state.h"
-#include "cpu/instructions.h"
 #include "debugger/disassembler.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
@@ -151,6 +150,5 @@ void patch_monitor()
 void build_tables()
 {
     build_dispatch_tables();
-    build_indexed_table();
     build_mnemonic_table();
 }

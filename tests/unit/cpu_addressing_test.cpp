@@ -87,7 +87,6 @@ TEST(IndexedAddressing, EveryFormFindsItsOperand)
             poke(address, {byte});
         poke(t.ea, {0xE7});
         const std::uint32_t cycles = run_code(t.code);
-        EXPECT_EQ(c.effective_address, t.ea);
         EXPECT_EQ(c.A, 0xE7u);
         EXPECT_EQ(cycles, t.cycles);
         EXPECT_EQ(c.PC, 0x3000u + t.code.size());

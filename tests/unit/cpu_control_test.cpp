@@ -1,6 +1,8 @@
 // Branches, jumps, the stacks, transfers and the system instructions: the
 // behaviour the vectors leave out (CWAI, the traps, undefined opcodes,
 // register codes that act as CC, 8-bit destinations of 16-bit values).
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
@@ -350,20 +352,30 @@ TEST(Traps, CassetteTrapInTheMonitorServesATapeBit)
     close_tape();
 }
 
-// The dispatch tables against the instruction set's own table: SYNC, SWI2
-// and SWI3 are left undefined on this machine, and the two traps are added.
+// The dispatch against the instruction set's own table: every opcode with a
+// row takes time, and every other unprefixed byte is a one-byte instruction
+// of no cycles. SYNC, SWI2 and SWI3 are passed over on this machine; the
+// two traps have tests of their own.
 TEST(Dispatch, DefinedOpcodesAreExactlyTheInstructionSet)
 {
-    fresh_machine();
-    const std::array<Handler, 256>* tables[] = {&opcode_table, &page2_table, &page3_table};
     for (int page = 0; page < 3; ++page)
         for (int code = 0; code < 256; ++code) {
-            bool defined = opcode_pages[page][code].mnemonic != nullptr;
-            if ((page == 0 && code == 0x13) || (page > 0 && code == 0x3F))
-                defined = false;
             if (page == 0 && (code == 0x01 || code == 0x02 || code == 0x10 || code == 0x11))
-                defined = true;
-            EXPECT_EQ((*tables[page])[code] != undefined_op, defined) << "page " << page << " code " << code;
+                continue;
+            SCOPED_TRACE("page " + std::to_string(page) + " code " + std::to_string(code));
+            const bool defined = opcode_pages[page][code].mnemonic != nullptr &&
+                                 !(page == 0 && code == 0x13) && !(page > 0 && code == 0x3F);
+            fresh_machine();
+            std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(code), 0x00, 0x00, 0x00};
+            if (page > 0)
+                bytes.insert(bytes.begin(), page == 1 ? 0x10 : 0x11);
+            const std::uint32_t cycles = run_code(bytes);
+            if (defined) {
+                EXPECT_GE(cycles, 2u);
+            } else {
+                EXPECT_EQ(cycles, 0u);
+                EXPECT_EQ(cpu_state.PC, 0x3001u + (page > 0));
+            }
         }
 }
 

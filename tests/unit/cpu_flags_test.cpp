@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_run.h"
+#include "memory/pages.h"
 
 namespace {
 

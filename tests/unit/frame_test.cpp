@@ -4,6 +4,7 @@
 
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
+#include "cpu/execute.h"
 #include "memory/pages.h"
 #include "video/surfaces.h"
 #include "support.h"
@@ -42,7 +43,7 @@ void probe()
 void machine_with_probe(std::uint32_t cycles)
 {
     machine_with({0x05});
-    opcode_table[0x05] = probe;
+    extra_opcodes[0x05] = probe;
     probe_cycles = cycles;
     probe_log.clear();
 }
@@ -248,7 +249,7 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         machine_with({0x05});
-        opcode_table[0x05] = timed_write;
+        extra_opcodes[0x05] = timed_write;
         io_write(0xA7DD, 0x00);
         for (std::uint32_t i = 0; i < 8000; ++i) {
             memory.ram_bank[0][i] = 0x21;         // 40 columns: fg 2, bg 1; bitmap 16: 2, 1
@@ -307,7 +308,7 @@ TEST(Frame, StoresAheadOfTheRasterInBankOneShowInTheRowBeingDrawn)
             SCOPED_TRACE(testing::Message() << (window ? "window" : "plain") << ", position " << c.position
                                             << ", " << c.offset << " cycles in");
             machine_with({0x05});
-            opcode_table[0x05] = timed_store;
+            extra_opcodes[0x05] = timed_store;
             io_write(0xA7DD, 0x40);
             io_write(0xA7E5, 0x01);
             for (std::uint32_t i = 0; i < 8000; ++i) {
@@ -375,7 +376,7 @@ TEST(Frame, TheRasterWatchFollowsTheDisplayedBankAndLeavesTheScreenPagesAsTheyWe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         machine_with({0x05});
-        opcode_table[0x05] = remap_then_store;
+        extra_opcodes[0x05] = remap_then_store;
         io_write(0xA7DD, c.system);
         io_write(0xA7E5, c.window);
         for (std::uint32_t i = 0; i < 8000; ++i) {

@@ -1,52 +1,74 @@
 #include "cpu/cpu_state.h"
 
-#include "cpu/instructions.h"
+#include "cpu/execute.h"
 #include "cpu/stack.h"
-#include "memory/pages.h"
+#include "devices/cassette.h"
 
 CpuState cpu_state{};
 std::uint32_t frame_cycles = 0;
-
-std::array<Handler, 256> opcode_table{};
-std::array<Handler, 256> page2_table{};
-std::array<Handler, 256> page3_table{};
-std::array<Handler, 256> indexed_table{};
-std::array<std::uint32_t*, 16> register_code_table{};
+std::uint32_t instruction_start_cycles = 0;
 
 void pack_cc()
 {
-    CpuState& c = cpu_state;
-    const std::uint32_t carry = (c.zc_value >> 8) & 1;
-    const std::uint32_t zero = (c.zc_value & 0xFF) == 0 ? CC_Z : 0;
-    const std::uint32_t negative = (c.n_value & 0x80) >> 4;
-    const std::uint32_t overflow =
-        ((~(c.v_operand ^ c.v_accumulator) & (c.v_accumulator ^ c.v_result)) & 0x80) >> 6;
-    const std::uint32_t half = (((c.h_left & 0x0F) + (c.h_right & 0x0F)) & 0x10) << 1;
-    c.CC = carry | zero | negative | overflow | half | c.efi_bits;
+    Core c = load_core();
+    cpu_state.CC = core_cc(c);
 }
 
 void unpack_cc(std::uint32_t v)
 {
-    CpuState& c = cpu_state;
-    c.CC = v;
-    c.v_operand = 0;
-    c.v_accumulator = 0;
-    c.v_result = (v & CC_V) << 6;
-    c.zc_value = ((v & CC_C) << 8) | (4 - (v & CC_Z));
-    c.n_value = (v & CC_N) << 4;
-    c.h_left = c.h_right = (v & CC_H) >> 2;
-    c.efi_bits = v & 0xD0;
+    Core c = load_core();
+    set_core_cc(c, v);
+    store_core(c);
+    cpu_state.CC = v;
 }
 
-void undefined_op() {}
+namespace {
+
+void publish(std::uint32_t pc, std::uint32_t start, std::uint32_t cycles)
+{
+    cpu_state.PC = pc;
+    instruction_start_cycles = start;
+    frame_cycles = cycles;
+}
+
+}  // namespace
+
+std::uint8_t io_read_from(std::uint32_t pc, std::uint32_t start, std::uint32_t cycles, std::uint32_t address)
+{
+    publish(pc, start, cycles);
+    return io_read(address);
+}
+
+std::uint32_t read_word_split_from(std::uint32_t pc, std::uint32_t start, std::uint32_t cycles,
+                                   std::uint32_t address)
+{
+    publish(pc, start, cycles);
+    return read_word_split(address);
+}
+
+void store_byte_special_from(std::uint32_t pc, std::uint32_t start, std::uint32_t cycles, std::uint32_t address,
+                             std::uint8_t value)
+{
+    publish(pc, start, cycles);
+    store_byte_special(address, value);
+}
+
+void store_word_split_from(std::uint32_t pc, std::uint32_t start, std::uint32_t cycles, std::uint32_t address,
+                           std::uint32_t w)
+{
+    publish(pc, start, cycles);
+    store_word_split(address, w);
+}
 
 void irq_entry()
 {
-    CpuState& c = cpu_state;
-    stack_entire_state();
-    c.PC = read_byte(0xFFF8) * 256u + read_byte(0xFFF9);
-    unpack_cc(c.CC | CC_I);
-    frame_cycles += 19;
+    Core c = load_core();
+    stack_entire_state(c);
+    c.PC = read8(c, 0xFFF8) * 256u + read8(c, 0xFFF9);
+    set_core_cc(c, core_cc(c) | CC_I);
+    c.cycles += 19;
+    store_core(c);
+    cpu_state.CC = core_cc(c);
 }
 
 void reload_reset_vector()
@@ -62,37 +84,31 @@ void cpu_reset()
     unpack_cc(0xFF);
 }
 
-static void prefix_page2()
+namespace {
+
+// The skipped byte is not read, so it may be anything, an I/O address too.
+void skip_trap()
 {
-    const std::uint32_t pc = cpu_state.PC;
-    cpu_state.PC = (pc + 1) & 0xFFFF;
-    page2_table[read_byte_at(pc)]();
+    cpu_state.PC = (cpu_state.PC + 1) & 0xFFFF;
+    frame_cycles += 2;
 }
 
-static void prefix_page3()
+// The service itself checks that it was reached from the monitor's routine.
+void cassette_trap()
 {
-    const std::uint32_t pc = cpu_state.PC;
-    cpu_state.PC = (pc + 1) & 0xFFFF;
-    page3_table[read_byte_at(pc)]();
+    cassette_read_bit();
 }
 
+}  // namespace
+
+// The two opcodes this emulator adds to the 6809 set: 0x01 skips a byte, and
+// 0x02 is the cassette trap that start-up places in the monitor's
+// bit-reading routine.
 void build_dispatch_tables()
 {
     CpuState& c = cpu_state;
-    c.efi_bits = c.v_result = c.n_value = c.v_operand = c.v_accumulator = c.zc_value = 0;
-    register_code_table.fill(nullptr);
-    register_code_table[1] = &c.X;
-    register_code_table[2] = &c.Y;
-    register_code_table[3] = &c.U;
-    register_code_table[4] = &c.S;
-    register_code_table[5] = &c.PC;
-    register_code_table[8] = &c.A;
-    register_code_table[9] = &c.B;
-    register_code_table[11] = &c.DP;
-    opcode_table.fill(undefined_op);
-    page2_table.fill(undefined_op);
-    page3_table.fill(undefined_op);
-    opcode_table[0x10] = prefix_page2;
-    opcode_table[0x11] = prefix_page3;
-    install_instructions();
+    c.efi_bits = c.v_value = c.h_value = c.n_value = c.zc_value = 0;
+    extra_opcodes.fill(nullptr);
+    extra_opcodes[0x01] = skip_trap;
+    extra_opcodes[0x02] = cassette_trap;
 }

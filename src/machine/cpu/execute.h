@@ -1,12 +1,22 @@
 #pragma once
-// Fetch and dispatch of one instruction, shared by the frame loop's bursts
-// and the debugger's stepping. Callers own time limits and stop_flag.
+// The ways to run the processor. Each works on cpu_state and frame_cycles,
+// which it reads at its start and writes back at its end; inside, the
+// registers live in the loop's own record (cpu/core.h).
 #include "cpu/cpu_state.h"
-#include "memory/pages.h"
 
-inline void execute_instruction()
-{
-    const std::uint32_t pc = cpu_state.PC;
-    cpu_state.PC = (pc + 1) & 0xFFFF;
-    opcode_table[read_byte_at(pc)]();
-}
+// Instructions while frame_cycles < target and stop_flag is clear: the frame
+// loop's bursts. CWAI sets stop_flag and ends the burst; so does a stop_flag
+// already set on entry.
+void cpu_burst(std::uint32_t target);
+// Instructions while frame_cycles < target, CWAI or not: the rest of a
+// frame after its interrupt.
+void cpu_run_through(std::uint32_t target);
+// One instruction: the debugger's step. Time limits are the caller's.
+void execute_instruction();
+
+// Handlers for the opcodes of the unprefixed page that the 6809 leaves
+// undefined (an empty entry does nothing: a one-byte instruction of no
+// cycles). They work on cpu_state and frame_cycles, written back before the
+// call and read again after it. Start-up installs the emulator's two traps
+// here; tests install probes.
+extern std::array<Handler, 256> extra_opcodes;

@@ -81,14 +81,13 @@ static void clear_sync(std::uint8_t bit)
     }
 }
 
-// Runs the processor up to target: the cycle target and stop_flag are the
-// only tests per instruction. An instruction that overshoots shortens the next burst.
+// Runs the processor up to target, or until CWAI stops the frame's bursts.
+// An instruction that overshoots shortens the next burst.
 static inline void burst(std::uint32_t target)
 {
     if (debug_hook.active) [[unlikely]]
         return checked_burst(target, true);
-    while (frame_cycles < target && !frame_state.stop_flag)
-        execute_instruction();
+    cpu_burst(target);
 }
 
 void run_lines(int n, std::uint32_t& line_target)
@@ -104,15 +103,22 @@ void run_lines(int n, std::uint32_t& line_target)
 }
 
 // The raster of a frame that redraws the whole screen: the row whose middle
-// 40 cycles are running, or -1, and the pair of positions it reaches next.
+// 40 cycles are running, or -1, and the cycle those middle cycles began at.
+// The raster reaches two byte positions ahead of each 2-cycle slice of them:
+// an instruction that began in slice k sees it at pair k + 1.
 static int raster_row = -1;
-static std::uint32_t raster_pair = 0;
+static std::uint32_t raster_middle = 0;
+
+static std::uint32_t raster_pair()
+{
+    return (instruction_start_cycles - raster_middle) / 2 + 1;
+}
 
 void display_changed()
 {
     frame_state.redraw_pending = true;
-    if (raster_row >= 0 && raster_pair < 20)
-        render_row(static_cast<std::uint32_t>(raster_row), 2 * raster_pair);
+    if (raster_row >= 0 && raster_pair() < 20)
+        render_row(static_cast<std::uint32_t>(raster_row), 2 * raster_pair());
 }
 
 // A store through a plain page into the displayed bank: the row being drawn
@@ -120,14 +126,16 @@ void display_changed()
 // fetch the positions from its next pair on.
 void raster_store(std::uint32_t index)
 {
-    if (raster_row >= 0 && index / 40 == static_cast<std::uint32_t>(raster_row) && index % 40 >= 2 * raster_pair)
+    if (raster_row >= 0 && index / 40 == static_cast<std::uint32_t>(raster_row) && index % 40 >= 2 * raster_pair())
         render_position(index);
 }
 
 // The visible lines of a frame that redraws the whole screen. The raster
 // reaches two byte positions ahead of each 2-cycle slice of a line's middle
-// 40 cycles: row y is drawn whole as its middle cycles begin, and a mode or
-// bank change in slice k draws the rest of the row again from pair k + 1
+// 40 cycles, which run as one burst: the slice of an instruction follows
+// from the cycle it began at. Row y is drawn whole as its middle cycles
+// begin, and a mode or bank change in slice k draws the rest of the row
+// again from pair k + 1
 // (display_changed), so a change made part-way along a row shows from the
 // next positions on. Stores into screen pages draw themselves, behind or
 // ahead of the raster; stores through the plain pages of the displayed bank
@@ -141,10 +149,8 @@ static void run_rendering_lines(std::uint32_t& line_target)
         set_sync(sync_in_line);
         render_row(static_cast<std::uint32_t>(line), 0);
         raster_row = line;
-        for (std::uint32_t slice = 0; slice < 20; ++slice) {
-            raster_pair = slice + 1;
-            burst(line_target += 2);
-        }
+        raster_middle = line_target;
+        burst(line_target += 40);
         raster_row = -1;
         clear_sync(sync_in_line);
         burst(line_target += 12);
@@ -276,8 +282,7 @@ bool run_frame()
     // The rest of the frame, CWAI or not, up to its last cycle.
     if (debug_hook.active)
         checked_burst(cycles_per_frame, false);
-    while (frame_cycles < cycles_per_frame)
-        execute_instruction();
+    cpu_run_through(cycles_per_frame);
     frame_cycles -= cycles_per_frame;
 
     fill_sound_block();
