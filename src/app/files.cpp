@@ -1,6 +1,7 @@
 #include "app/files.h"
 
 #include "app/output_file.h"
+#include "app/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ const char* file_error_text(int error)
 
 std::string file_error(const std::string& path, int error)
 {
-    return path + ": " + file_error_text(error);
+    return printable_text(path) + ": " + file_error_text(error);
 }
 
 bool can_write_file(const char* path)

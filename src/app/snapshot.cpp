@@ -13,6 +13,7 @@
 #include "app/files.h"
 #include "app/output_file.h"
 #include "app/rom_images.h"
+#include "app/text.h"
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -272,10 +273,37 @@ void read_sound(SnapshotReader& r)
 
 bool with_media_images = true;
 
+// A medium's name is its file's base name, only ever shown: at most a file
+// name's length, no '/' and no control byte. The writer keeps to that for
+// names made of any bytes (a newline is legal in a file name); the reader
+// refuses a file that does not.
+constexpr std::size_t medium_name_limit = 255;
+
+bool is_medium_name_byte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte != 0x7F && c != '/';
+}
+
+std::string medium_name_to_write(const std::string& name)
+{
+    std::string kept = name.substr(0, medium_name_limit);
+    std::replace_if(kept.begin(), kept.end(), [](char c) { return !is_medium_name_byte(c); }, '_');
+    return kept;
+}
+
+std::string read_medium_name(SnapshotReader& r)
+{
+    std::string name = r.text();
+    if (name.size() > medium_name_limit || !std::all_of(name.begin(), name.end(), is_medium_name_byte))
+        r.bad = true;
+    return name;
+}
+
 void write_tape(SnapshotWriter& w)
 {
     w.u8(tape.inserted);
-    w.text(tape.name);
+    w.text(medium_name_to_write(tape.name));
     w.u32(static_cast<std::uint32_t>(tape.position));
     w.u8(tape.current_byte);
     w.u8(tape.bit_mask);
@@ -290,7 +318,7 @@ void read_tape(SnapshotReader& r)
 {
     TapeState& t = staged.tape;
     t.inserted = r.below(2, r.u8());
-    t.name = r.text();
+    t.name = read_medium_name(r);
     t.position = r.u32();
     t.current_byte = static_cast<std::uint8_t>(r.u8());
     t.bit_mask = static_cast<std::uint8_t>(r.u8());
@@ -311,14 +339,14 @@ void read_tape(SnapshotReader& r)
 void write_cartridge(SnapshotWriter& w)
 {
     w.u8(cartridge.loaded);
-    w.text(cartridge.name);
+    w.text(medium_name_to_write(cartridge.name));
     w.cells(memory.cartridge_bank, memo5_size);
 }
 
 void read_cartridge(SnapshotReader& r)
 {
     staged.cartridge.loaded = r.below(2, r.u8());
-    staged.cartridge.name = r.text();
+    staged.cartridge.name = read_medium_name(r);
     staged.cartridge_cells.resize(memo5_size);
     r.copy(staged.cartridge_cells.data(), memo5_size);
 }
@@ -534,7 +562,7 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         return false;
     }
     if (std::memcmp(p + sizeof magic + 4, machine_name, sizeof machine_name) != 0) {
-        error = "snapshot of another machine (" + section_name(p + sizeof magic + 4) + ")";
+        error = "snapshot of another machine (" + printable_text(section_name(p + sizeof magic + 4)) + ")";
         return false;
     }
     // The directory of sections: a length running past the end means the
@@ -571,7 +599,7 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         while (index < table.size() && f.name != table[index].name)
             ++index;
         if (index == table.size()) {
-            error = "unknown section \"" + f.name + "\"";
+            error = "unknown section \"" + printable_text(f.name) + "\"";
             return false;
         }
         if (present[index]) {
@@ -642,11 +670,11 @@ bool load_snapshot(const std::string& path, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
     if (!read_image(path.c_str(), snapshot_size_limit, bytes)) {
-        error = path + ": " + (errno == EFBIG ? std::string("too large for a snapshot") : file_error_text(errno));
+        error = printable_text(path) + ": " + (errno == EFBIG ? std::string("too large for a snapshot") : file_error_text(errno));
         return false;
     }
     if (!restore_snapshot(bytes, error)) {
-        error = path + ": " + error;
+        error = printable_text(path) + ": " + error;
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // Words of the settings file and of key and pad bindings: blanks around a
 // word do not count, nor does case.
 #include <cctype>
+#include <string>
 #include <string_view>
 
 inline std::string_view trim_blanks(std::string_view s)
@@ -21,4 +22,24 @@ inline bool same_name(std::string_view a, std::string_view b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// Text from outside (a file's name, bytes of a file) as a message shows it:
+// control bytes, which would split the message (a CR) or drive the terminal,
+// as \xNN; everything else, the letters of any language among it, as it is.
+inline std::string printable_text(std::string_view s)
+{
+    std::string out;
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        static constexpr char digits[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
 }

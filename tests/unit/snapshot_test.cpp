@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "frame/frame.h"
@@ -17,6 +18,7 @@
 #include "app/snapshot.h"
 #include "app/snapshot_sections.h"
 #include "cpu/cpu_state.h"
+#include "devices/memo5.h"
 #include "memory/pages.h"
 #include "support.h"
 #include "video/palette.h"
@@ -359,4 +361,54 @@ TEST(Snapshot, ALaterVersionLoadsOlderFilesWithTheAddedSectionAtItsDefault)
     capture_snapshot(now);
     EXPECT_TRUE(now == before) << "a refused file changed the machine";
     EXPECT_EQ(dial.position, 3);
+}
+
+// A medium's name decided where F7 wrote, and a message showed it as it was:
+// names with a '/', a control byte or no end are refused, and what a message
+// quotes of a file shows its control bytes as \xNN.
+TEST(Snapshot, TextFieldsArePrintableAndBounded)
+{
+    busy_machine();
+    cartridge.loaded = true;
+    const std::string placeholder(19, 'A');
+    cartridge.name = placeholder;
+    Bytes good;
+    capture_snapshot(good);
+    const std::size_t name_at =
+        static_cast<std::size_t>(std::search(good.begin(), good.end(), placeholder.begin(), placeholder.end()) -
+                                 good.begin());
+    ASSERT_LT(name_at, good.size());
+    const std::string dir = temp_dir();
+    const std::string path = dir + "/crafted.m6s";
+    for (const std::string& name : {std::string("../../../victim.txt"), std::string("line\rsplit\x1b[2J......", 19),
+                                    std::string("victim.txt\0........", 19)}) {
+        Bytes crafted = good;
+        std::copy(name.begin(), name.end(), crafted.begin() + static_cast<long>(name_at));
+        reseal(crafted);
+        write_file(path, Image(crafted.begin(), crafted.end()));
+        std::string error;
+        EXPECT_FALSE(load_snapshot(path, error)) << name;
+        EXPECT_EQ(error, path + ": section \"cart\" is damaged") << name;
+    }
+
+    // What F7 writes of a name made of any bytes loads back.
+    cartridge.name = std::string("two\nlines/\x7F", 11);
+    Bytes odd;
+    capture_snapshot(odd);
+    write_file(path, Image(odd.begin(), odd.end()));
+    cartridge.name.clear();
+    std::string error;
+    ASSERT_TRUE(load_snapshot(path, error)) << error;
+    EXPECT_EQ(cartridge.name, "two_lines__");
+
+    Bytes unknown = good;
+    std::memcpy(&unknown[section_at(unknown, "mouse")], "mou\rse\0\0", 8);
+    reseal(unknown);
+    write_file(path, Image(unknown.begin(), unknown.end()));
+    EXPECT_FALSE(load_snapshot(path, error));
+    EXPECT_EQ(error, path + ": unknown section \"mou\\x0Dse\"");
+    const std::string odd_path = dir + "/a\rb.m6s";
+    EXPECT_FALSE(load_snapshot(odd_path, error));
+    EXPECT_EQ(error, dir + "/a\\x0Db.m6s: No such file or directory");
+    cartridge = CartridgeState{};
 }
