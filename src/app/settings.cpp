@@ -101,35 +101,75 @@ static const char* section_name(Section s)
     }
 }
 
-// One line of the file: empty when taken (or nothing to take), else what is
-// wrong with it.
-static std::string take_line(std::string_view line, Section& section)
+// One line of the file as both the reader and the rewriter see it, so that
+// they never disagree on where a section starts or which line a setting is.
+struct SettingsLine {
+    enum class Kind { blank, header, setting, malformed } kind = Kind::blank;
+    std::string_view body;     // the line without its blanks and comment
+    std::string_view section;  // a header's name
+    std::string_view name, value;
+    std::size_t comment = std::string_view::npos;  // where a trailing comment starts in the line
+};
+
+static SettingsLine parse_settings_line(std::string_view raw)
 {
-    line = trim_blanks(line);
+    SettingsLine l;
+    std::string_view line = trim_blanks(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';')
-        return "";
+        return l;
     // A comment after a blank ends the line ("scale = 3   # bigger").
     for (std::size_t i = 1; i < line.size(); ++i)
         if ((line[i] == '#' || line[i] == ';') && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            l.comment = static_cast<std::size_t>(line.data() + i - raw.data());
             line = trim_blanks(line.substr(0, i));
             break;
         }
+    l.body = line;
     if (line[0] == '[') {
-        if (line.back() != ']')
-            return "a section header ends with ]";
-        section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
+        l.kind = line.back() == ']' ? SettingsLine::Kind::header : SettingsLine::Kind::malformed;
+        if (l.kind == SettingsLine::Kind::header)
+            l.section = trim_blanks(line.substr(1, line.size() - 2));
+        return l;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        l.kind = SettingsLine::Kind::malformed;
+        return l;
+    }
+    l.kind = SettingsLine::Kind::setting;
+    l.name = trim_blanks(line.substr(0, eq));
+    l.value = trim_blanks(line.substr(eq + 1));
+    return l;
+}
+
+// One line of the file: empty when taken (or nothing to take), else what is
+// wrong with it.
+static std::string take_line(std::string_view raw, Section& section)
+{
+    const SettingsLine parsed = parse_settings_line(raw);
+    const std::string_view line = parsed.body;
+    switch (parsed.kind) {
+    case SettingsLine::Kind::blank:
+        return "";
+    case SettingsLine::Kind::header:
+        section = section_named(parsed.section);
         if (section == Section::unknown)
             return "unknown section " + quoted(line) +
                    " (window, machine, hotkeys, joystick 0, joystick 1); its lines are skipped";
         return "";
+    case SettingsLine::Kind::malformed:
+        if (line[0] == '[')
+            return "a section header ends with ]";
+        if (section == Section::unknown)
+            return "";  // warned of at its header
+        return "expected NAME = VALUE, not " + quoted(line);
+    case SettingsLine::Kind::setting:
+        break;
     }
     if (section == Section::unknown)
         return "";  // warned of at its header
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-        return "expected NAME = VALUE, not " + quoted(line);
-    const std::string name(trim_blanks(line.substr(0, eq)));
-    const std::string value(trim_blanks(line.substr(eq + 1)));
+    const std::string name(parsed.name);
+    const std::string value(parsed.value);
     if (section == Section::none)
         return quoted(line) + " comes before any [section]";
     if (section == Section::hotkeys) {
@@ -256,7 +296,8 @@ std::string settings_text()
 }
 
 // The file with its speed and sound lines replaced (or added to [machine],
-// or [machine] added), every other line kept.
+// or [machine] added), every other line kept. The line replaced is the one
+// the reader takes: of two in [machine], the last.
 static std::string updated_text(const std::string& old, bool speed, bool sound)
 {
     std::vector<std::string> lines;
@@ -268,28 +309,41 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
         start = end + 1;
     }
     Section section = Section::none;
-    int machine_end = -1;  // the line after the last of [machine]
+    int machine_end = -1;  // the line after the last setting of the last [machine]
+    int speed_at = -1, sound_at = -1;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string_view line = trim_blanks(lines[i]);
-        if (!line.empty() && line[0] == '[' && line.back() == ']') {
-            section = section_named(trim_blanks(line.substr(1, line.size() - 2)));
+        const SettingsLine line = parse_settings_line(lines[i]);
+        if (line.kind == SettingsLine::Kind::header) {
+            section = section_named(line.section);
             if (section == Section::machine)
                 machine_end = i + 1;
             continue;
         }
-        if (section != Section::machine)
+        if (section != Section::machine || line.kind == SettingsLine::Kind::blank)
             continue;
-        if (!line.empty() && line[0] != '#' && line[0] != ';')
-            machine_end = i + 1;
-        const std::size_t eq = line.find('=');
-        const std::string_view name = eq == std::string_view::npos ? "" : trim_blanks(line.substr(0, eq));
-        if (name == "speed" && speed) {
-            lines[i] = speed_line();
-            speed = false;
-        } else if (name == "sound" && sound) {
-            lines[i] = sound_line();
-            sound = false;
-        }
+        machine_end = i + 1;
+        if (line.kind != SettingsLine::Kind::setting)
+            continue;
+        if (line.name == "speed")
+            speed_at = i;
+        else if (line.name == "sound")
+            sound_at = i;
+    }
+    // A comment at the end of the line replaced stays.
+    auto replace = [&](int at, const std::string& with) {
+        const SettingsLine line = parse_settings_line(lines[at]);
+        const std::string comment =
+            line.comment == std::string_view::npos ? "" : "   " + lines[at].substr(line.comment);
+        const bool crlf = comment.empty() && !lines[at].empty() && lines[at].back() == '\r';
+        lines[at] = with + comment + (crlf ? "\r" : "");
+    };
+    if (speed && speed_at >= 0) {
+        replace(speed_at, speed_line());
+        speed = false;
+    }
+    if (sound && sound_at >= 0) {
+        replace(sound_at, sound_line());
+        sound = false;
     }
     std::vector<std::string> added;
     if (speed)

@@ -251,6 +251,17 @@ TEST(Settings, MenuChoicesWrittenBack)
          "[machine]\nrom_dir = /r\nspeed = fast\n# end\n\n[window]\nscale = 3\n"},
         {"section added", "[window]\nscale = 3", true, true, "[window]\nscale = 3\n\n[machine]\nspeed = fast\nsound = off\n"},
         {"nothing changed", "[machine]\nspeed = exact\n", false, false, "[machine]\nspeed = exact\n"},
+        // A header with a comment ends [machine]: the line added stays out
+        // of [hotkeys], where the next start warned of it and ignored it.
+        {"a commented header after", "[machine]\nsound = on\n\n[hotkeys]   # my keys\npause = F5\n", true, false,
+         "[machine]\nsound = on\nspeed = fast\n\n[hotkeys]   # my keys\npause = F5\n"},
+        {"a commented header of its own", "[window]\nscale = 2\n[machine]  # the machine\nsound = on\n", true, false,
+         "[window]\nscale = 2\n[machine]  # the machine\nsound = on\nspeed = fast\n"},
+        // The reader takes the last of two: that one changes.
+        {"the last of two", "[machine]\nspeed = exact\nsound = on\nspeed = exact\n", true, false,
+         "[machine]\nspeed = exact\nsound = on\nspeed = fast\n"},
+        {"a comment on the line kept", "[machine]\nspeed = exact   # slow is right\r\nsound = on\r\n", true, true,
+         "[machine]\nspeed = fast   # slow is right\r\nsound = off\r\n"},
     };
     for (const Case& c : cases) {
         const std::string path = config_with(c.before) + "/mo6box/mo6box.ini";
@@ -259,7 +270,21 @@ TEST(Settings, MenuChoicesWrittenBack)
         sound_on = false;
         remember_menu_choices(c.speed, c.sound);
         EXPECT_EQ(read_file(path), c.after) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.what;
+        // What the next start reads: the choices, without a warning.
+        options = Options{};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_settings(path), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        if (c.speed) {
+            EXPECT_TRUE(options.fast) << c.what;
+        }
+        if (c.sound) {
+            EXPECT_FALSE(options.sound) << c.what;
+        }
     }
 }
 
