@@ -1,10 +1,13 @@
 #include "app/key_script.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +17,7 @@
 #include "app/files.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/text.h"
 #include "devices/keyboard.h"
 #include "ui/console.h"
 
@@ -527,10 +531,19 @@ static void load_typed_text_option()
         }
         std::string file;
         char chunk[4096];
-        for (std::size_t n; file.size() <= key_script_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        struct stat st {};
+        const bool too_long = fstat(fileno(f), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > key_script_size_limit;
+        errno = 0;
+        for (std::size_t n; !too_long && file.size() <= key_script_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
             file.append(chunk, n);
+        const int read_error = std::ferror(f) ? (errno ? errno : EIO) : 0;
         std::fclose(f);
-        if (file.size() > key_script_size_limit) {
+        if (read_error) {
+            std::fprintf(stderr, "mo6box: %s: cannot read the text to type: %s\n",
+                         printable_text(options.type_file).c_str(), file_error_text(read_error));
+            std::exit(2);
+        }
+        if (too_long || file.size() > key_script_size_limit) {
             std::fprintf(stderr, "mo6box: %s: more than %zu MB to type\n", options.type_file.c_str(),
                          key_script_size_limit >> 20);
             std::exit(2);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,7 @@ void load_rom_images(const std::string &dir)
             missing_rom_image(image.name);
         cell *bank = rom_destination(i);
         std::uint32_t k = 0;
+        errno = 0;
         for (; k < image.bytes; ++k) {
             const int c = std::fgetc(f);
             if (c == EOF)
@@ -127,7 +129,22 @@ void load_rom_images(const std::string &dir)
         }
         for (std::uint32_t rest = k; rest < image.bytes; ++rest)
             bank[rest] = 0xFF;
+        const bool longer = k == image.bytes && std::fgetc(f) != EOF;
+        const int read_error = std::ferror(f) ? (errno ? errno : EIO) : 0;
+        struct stat st {};
+        const long long size = fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
         std::fclose(f);
+        if (read_error) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "mo6box: cannot read the ROM image %s\n",
+                         file_error(rom_image_path(dir, image), read_error).c_str());
+            std::exit(1);
+        }
+        if (longer) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "mo6box: warning: %s holds %lld bytes, more than its %u; the rest is not read\n",
+                         image.name, size, image.bytes);
+        }
         rom_image_crcs[i] = image_crc(bank, image.bytes);
         if (k < image.bytes) {
             std::fflush(stdout);

@@ -36,7 +36,11 @@ TEST(BadInput, RomImages)
          "mo6box: warning: extramon.bin holds 0 bytes of 16384; the rest reads as FF\n", ""},
         {"short", [](const std::string& d) { write_file(d + "/b01.bin", Image(7, 1)); }, 0,
          "mo6box: warning: b01.bin holds 7 bytes of 12288; the rest reads as FF\n", ""},
-        {"huge", [](const std::string& d) { write_file(d + "/prefs.bin", Image(1 << 20, 0x12)); }, 0, "", ""},
+        // Taken all the same, as a short one is, with a word.
+        {"huge", [](const std::string& d) { write_file(d + "/prefs.bin", Image(1 << 20, 0x12)); }, 0,
+         "mo6box: warning: prefs.bin holds 1048576 bytes, more than its 12288; the rest is not read\n", ""},
+        {"one byte too long", [](const std::string& d) { write_file(d + "/mon_1.bin", Image(4097, 0x12)); }, 0,
+         "mo6box: warning: mon_1.bin holds 4097 bytes, more than its 4096; the rest is not read\n", ""},
         {"a directory",
          [](const std::string& d) {
              unlink((d + "/mon_1.bin").c_str());
@@ -165,6 +169,7 @@ TEST(BadInput, TapeAndCartridgeFlags)
         return dir + "/fifo";
     };
     auto zero = [](const std::string&) { return std::string("/dev/zero"); };
+    auto proc_mem = [](const std::string&) { return std::string("/proc/self/mem"); };
     const MediaCase cases[] = {
         {"--tape", "empty", file({}), 0, ""},
         {"--tape", "one byte", file({0x3C}), 0, ""},
@@ -178,6 +183,8 @@ TEST(BadInput, TapeAndCartridgeFlags)
         {"--cart", "huge", huge, 0, ""},
         {"--cart", "a directory", a_directory, 2, "mo6box: cannot open cartridge ", "Is a directory"},
         {"--cart", "missing", missing, 2, "mo6box: cannot open cartridge ", "No such file or directory"},
+        {"--tape", "a file whose reads fail", proc_mem, 2, "mo6box: cannot open tape ", "Input/output error"},
+        {"--cart", "a file whose reads fail", proc_mem, 2, "mo6box: cannot open cartridge ", "Input/output error"},
     };
     const std::string roms = make_rom_dir({{"mon_0.bin", looping_monitor()}});
     for (const MediaCase& c : cases) {
@@ -220,6 +227,9 @@ TEST(BadInput, TextToType)
         {{"--type-file", dir + "/fifo"}, 2, ""},
         {{"--type-file", dir}, 2, ""},
         {{"--type", "PRINT \"A\"\\n", "--type-file", dir + "/fine"}, 0, ""},
+        // A regular file whose reads fail was typed as far as it went.
+        {{"--type-file", "/proc/self/mem"}, 2,
+         "mo6box: /proc/self/mem: cannot read the text to type: Input/output error\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--rom-dir", roms, "--headless", "--frames", "2"};

@@ -5,15 +5,20 @@
 // state, except where the machine's own rule says otherwise.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
+#include "devices/image_file.h"
 #include "devices/keyboard.h"
 #include "devices/memo5.h"
 #include "memory/pages.h"
@@ -151,6 +156,9 @@ TEST(BadMedia, CartridgeImages)
         {"a directory", directory(), false, 0x77, 0x77},
         {"a FIFO", fifo(), false, 0x77, 0x77},
         {"missing", missing(), false, 0x77, 0x77},
+        // A regular file whose reads fail went in as 8 KB of 0xFF.
+        {"a file whose reads fail", [](const std::string&) { return std::string("/proc/self/mem"); }, false, 0x77,
+         0x77},
     };
     for (const Case& c : cases) {
         fresh_machine();
@@ -237,4 +245,31 @@ TEST(BadMedia, RemapFileReadsOnlyItsFirstMegabyte)
     load_key_tables(path.c_str());
     EXPECT_EQ(keyboard.key_table[0x22], 0x58);
     EXPECT_EQ(keyboard.key_table[0x24], 0x26);  // L, its default
+}
+
+// A file over the size limit was read up to the limit before it was refused:
+// 64 MB of memory and time for a snapshot. Here the reader has 16 MB of
+// room left, and a sparse file of a gigabyte must be refused within it.
+TEST(BadMedia, AFileOverTheLimitIsRefusedBeforeItIsRead)
+{
+    const Scratch scratch;
+    const std::string path = sparse(off_t{1} << 30)(scratch.dir);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
+        const rlimit cap{room, room};
+        setrlimit(RLIMIT_AS, &cap);
+        std::vector<std::uint8_t> bytes;
+        const bool read = read_image(path.c_str(), 64u << 20, bytes);
+        _exit(!read && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

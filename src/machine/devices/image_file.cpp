@@ -24,6 +24,14 @@ bool read_image(const char* path, std::size_t limit, std::vector<std::uint8_t>& 
     if (!f)
         return false;
     bytes.clear();
+    // Refused by its size before a byte is read: a huge file would otherwise
+    // cost its first limit bytes of memory and time for nothing.
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
+        std::fclose(f);
+        errno = EFBIG;
+        return false;
+    }
     std::uint8_t chunk[65536];
     bool failed = false;
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
@@ -34,10 +42,8 @@ bool read_image(const char* path, std::size_t limit, std::vector<std::uint8_t>& 
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    if (!failed && std::ferror(f)) {
-        failed = true;
-        errno = EIO;
-    }
+    if (!failed && std::ferror(f))
+        failed = true;  // errno tells why
     std::fclose(f);
     if (failed)
         bytes.clear();

@@ -1,6 +1,8 @@
 #include "devices/memo5.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 
 #include "frame/requests.h"
 #include "memory/pages.h"
@@ -15,11 +17,20 @@ bool load_memo5_file(const char* path)
     std::FILE* f = open_image(path);
     if (!f)
         return false;
-    for (int i = 0; i < memo5_size; ++i) {
-        const int c = std::fgetc(f);
-        memory.cartridge_bank[i] = c == EOF ? 0xFF : static_cast<cell>(c);
-    }
+    // Read whole before the bank is touched: a read that fails part-way
+    // (a file of /proc) leaves the cartridge in as it was.
+    std::array<std::uint8_t, memo5_size> image;
+    image.fill(0xFF);
+    errno = 0;
+    const bool cut = std::fread(image.data(), 1, image.size(), f) < image.size() && std::ferror(f);
+    const int error = errno ? errno : EIO;
     std::fclose(f);
+    if (cut) {
+        errno = error;
+        return false;
+    }
+    for (int i = 0; i < memo5_size; ++i)
+        memory.cartridge_bank[i] = image[i];
     cartridge.loaded = true;
     cartridge.name = image_base_name(path);
     return true;
