@@ -475,6 +475,13 @@ cases.push({ name: 'ROM images kept in the browser', async test() {
   await browser.waitFor('mo6test.messages().length > 0');
   const refused = (await browser.evaluate('mo6test.messages()')).join('\n');
   if (!refused.includes('mon_1.bin: missing')) return 'five images: ' + refused;
+  const short = mkdtempSync(join(work, 'short-'));
+  writeFileSync(join(short, 'prefs.bin'), Buffer.alloc(100));
+  await browser.evaluate('document.getElementById("messages").innerHTML = ""');
+  await chooseRoms(names.map((n) => (n === 'prefs.bin' ? join(short, n) : join(roms, n))));
+  await browser.waitFor('mo6test.messages().length > 0');
+  const wrong = (await browser.evaluate('mo6test.messages()')).join('\n');
+  if (!wrong.includes('prefs.bin: 100 bytes, 12288 expected')) return 'a short image: ' + wrong;
   const reloaded = browser.event('Page.loadEventFired', 20000);
   await chooseRoms(names.map((n) => join(roms, n)));
   await reloaded;

@@ -110,7 +110,7 @@ function draw() {
     $('picture-message').textContent = message;
     $('picture-message').hidden = !message;
     // A quick save by its key (F7) goes to the browser's storage at once.
-    if (message) syncStorage(false);
+    if (message.startsWith('state saved')) syncStorage(false);
   }
   const rgb = call('mo6_border_rgb') >>> 0;
   $('frame').style.background = 'rgb(' + (rgb & 255) + ',' + ((rgb >> 8) & 255) + ',' + ((rgb >> 16) & 255) + ')';
@@ -281,10 +281,17 @@ async function takeRomImages() {
   const staging = '/tmp/roms-new';
   try { for (const n of M.FS.readdir(staging)) if (n[0] !== '.') M.FS.unlink(staging + '/' + n); } catch (e) { /* none yet */ }
   M.FS.mkdirTree(staging);
+  const huge = [];
   for (const f of files) {
-    if (ROM_NAMES.includes(f.name) && f.size <= 65536) writeFile(staging + '/' + f.name, new Uint8Array(await f.arrayBuffer()));
+    if (!ROM_NAMES.includes(f.name)) continue;
+    // No image comes near a megabyte: its size is told without reading it.
+    if (f.size > (1 << 20)) huge.push(f.name);
+    else writeFile(staging + '/' + f.name, new Uint8Array(await f.arrayBuffer()));
   }
-  const problems = withString(staging, (d) => str(call('mo6_check_rom_dir', d)));
+  const others = files.filter((f) => !ROM_NAMES.includes(f.name)).map((f) => f.name + ': not one of the six images');
+  let problems = withString(staging, (d) => str(call('mo6_check_rom_dir', d)));
+  for (const name of huge) problems = problems.replace(name + ': missing', name + ': over a megabyte');
+  if (problems && others.length) problems += others.join('\n');
   if (problems) {
     say('ROM images not kept:\n' + problems.trim(), true);
     return;
