@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     std::printf("machine busy frame: %.2f of a quiet frame (best runs %.0f and %.0f frames/s; goal 0.90 or more)\n",
                 fps.back() / quiet_fps.back(), fps.back(), quiet_fps.back());
 
-    // The debugger's cost, on the busy program: an execution breakpoint and
-    // a store watchpoint that the program never meets, so every instruction
+    // The debugger's cost, on the busy program: an execution breakpoint, then
+    // a store watchpoint too, that the program never meets, so every instruction
     // is checked and none stops.
     if (!start_program(busy, true))
         return 1;
@@ -133,13 +133,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "machine_bench: FAILED: point %s: %s\n", line, error.c_str());
             return 1;
         }
+        std::array<double, runs> checked;
+        for (int r = 0; r < runs; ++r)
+            checked[r] = timed_run(false);
+        std::sort(checked.begin(), checked.end());
+        const double with_points = checked[runs / 2];
+        std::printf("machine with %s: %.0f frames/s, %.0f times real time, %.1f times slower\n",
+                    breakpoints.count == 1 ? "a breakpoint" : "a breakpoint and a watchpoint", with_points,
+                    with_points / 50, median / with_points);
     }
-    std::array<double, runs> checked;
-    for (int r = 0; r < runs; ++r)
-        checked[r] = timed_run(false);
-    std::sort(checked.begin(), checked.end());
-    const double with_points = checked[runs / 2];
-    std::printf("machine with a breakpoint and a watchpoint: %.0f frames/s, %.0f times real time, %.1f times slower\n",
-                with_points, with_points / 50, median / with_points);
     return 0;
 }
