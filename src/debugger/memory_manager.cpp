@@ -3,11 +3,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/files.h"
 #include "app/output_file.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
+#include "debugger/symbols.h"
 #include "memory/pages.h"
 #include "ui/console.h"
 
@@ -153,13 +156,28 @@ void show_cursor_while(auto read)
     console_show_cursor(false);
 }
 
-// Addresses are 16 bits: a sign wraps (-1 is FFFF); no digit keeps the value.
-void read_address(std::uint32_t& address)
+// Addresses are 16 bits: hex digits, a symbol or symbol+offset ("$" forces
+// hex), as the console's prompts take them; a sign reads a signed hex
+// number, which wraps (-1 is FFFF); nothing typed, or a name that is not
+// defined, keeps the value. The field holds 14 characters up to column 40.
+void read_address_field(std::uint32_t& address)
 {
     show_cursor_while([&] {
-        std::int32_t v = static_cast<std::int32_t>(address);
-        if (console_read_hex(v, 4))
-            address = static_cast<std::uint32_t>(v) & 0xFFFF;
+        char text[15];
+        console_read_word(text, sizeof text);
+        if (console_input_abandoned() || !text[0])
+            return;
+        if (text[0] == '-' || text[0] == '+') {
+            char* end;
+            const long v = std::strtol(text, &end, 16);
+            if (!*end && end != text + 1)
+                address = static_cast<std::uint32_t>(v) & 0xFFFF;
+            return;
+        }
+        std::uint32_t v;
+        std::string error, note;
+        if (read_address(text, v, error, note))
+            address = v & 0xFFFF;
     });
 }
 
@@ -182,7 +200,7 @@ void jump()
     colours(WHITE, BLACK);
     print_at(4, 18, "Enter new address: ");
     std::uint32_t address = disasm_cursor;
-    read_address(address);
+    read_address_field(address);
     colours(WHITE, BLACK);
     blank(4, 40, 18, 18);
     if (console_input_abandoned())
@@ -201,7 +219,7 @@ void load_portion()
     if (console_input_abandoned())
         return blank(4, 40, 18, 21);
     print_at(4, 19, "Enter address (from): ");
-    read_address(from_address);
+    read_address_field(from_address);
     if (console_input_abandoned())
         return blank(4, 40, 18, 21);
     std::FILE* f = open_regular_file(load_name, "rb");
@@ -234,11 +252,11 @@ void save_portion()
     if (console_input_abandoned())
         return blank(4, 40, 18, 22);
     print_at(4, 19, "Enter address (from): ");
-    read_address(from_address);
+    read_address_field(from_address);
     if (console_input_abandoned())
         return blank(4, 40, 18, 22);
     print_at(4, 20, "Enter address (to): ");
-    read_address(to_address);
+    read_address_field(to_address);
     if (console_input_abandoned())
         return blank(4, 40, 18, 22);
     std::string bytes;

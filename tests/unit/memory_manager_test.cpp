@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
 #include "debugger/memory_manager.h"
+#include "debugger/symbols.h"
 #include "memory/pages.h"
 #include "ui/console.h"
 #include "app/host.h"
@@ -301,6 +303,32 @@ TEST_F(MemoryManagerTest, DumpFollowsTheListingOutOfEachRow)
     EXPECT_EQ(console_text(42, 24, 15), "2007 5A    DECB");
     EXPECT_EQ(console_text(42, 13, 4), "2000");
     EXPECT_EQ(console_cell(80, 25).ch, ' ');
+}
+
+// j takes what the console's prompts take: hex, a symbol, symbol+offset,
+// "$" for hex a symbol would shadow, a signed number; a name that is not
+// defined, or nothing typed, keeps the address.
+TEST_F(MemoryManagerTest, JumpTakesNamesAsTheConsoleDoes)
+{
+    symbols.list = {{"CAFE", 0x1234, true}, {"start", 0xC000, true}};
+    const struct {
+        const char* typed;
+        std::uint16_t cursor;
+    } cases[] = {
+        {"j3000\r", 0x3000}, {"jstart\r", 0xC000}, {"jstart+10\r", 0xC010}, {"jCAFE\r", 0x1234},
+        {"j$CAFE\r", 0xCAFE}, {"j-1\r", 0xFFFF},    {"jnowhere\r", 0},       {"j\r", 0},
+    };
+    // 0: where the listing stood, as after a j with nothing typed.
+    run("j\r");
+    const std::string kept = console_text(42, 25, 4);
+    for (const auto& c : cases) {
+        console_reset();
+        run(c.typed);
+        char listed[8];
+        std::snprintf(listed, sizeof listed, "%04X", c.cursor);
+        EXPECT_EQ(console_text(42, 25, 4), c.cursor ? listed : kept) << c.typed;  // the listing goes on from there
+    }
+    symbols = SymbolTable{};
 }
 
 }  // namespace
