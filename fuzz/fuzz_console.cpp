@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "cpu/cpu_state.h"
+#include "debugger/breakpoints.h"
 #include "debugger/console.h"
+#include "debugger/symbols.h"
+#include "debugger/trace.h"
 #include "fuzz_machine.h"
 #include "memory/pages.h"
 #include "ui/console.h"
@@ -17,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 16)
         return 0;
     fuzz_fresh_machine();
+    // Points, a trace and symbols set by an earlier input's keys go.
+    breakpoints = Breakpoints{};
+    stop_trace();
+    symbols = SymbolTable{};
     // Byte 10 says how many keys follow the header; the rest is the memory image.
     const std::size_t keys = std::min<std::size_t>(size - 16, data[10]);
     const std::uint8_t* image = data + 16 + keys;
