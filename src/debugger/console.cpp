@@ -398,12 +398,21 @@ void debugger_console()
     }
 }
 
+void hold_host_timers(std::uint32_t since_tick)
+{
+    const std::uint32_t held = tick_count.load(std::memory_order_relaxed) - since_tick;
+    if (frame_state.wide_switch_tick != 0)
+        frame_state.wide_switch_tick += held;
+}
+
 void debugger_session()
 {
+    const std::uint32_t opened = tick_count.load(std::memory_order_relaxed);
     note_console_stop();
     text_screen();
     debugger_console();
     leave_console_stop();
+    hold_host_timers(opened);
     // The debugger's own runs counted into frame_cycles. Carried whole, a
     // run of a few seconds would leave minutes of frames with no
     // instruction: the machine would look frozen. Only the overshoot within

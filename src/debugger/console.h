@@ -18,6 +18,10 @@ void debugger_session();
 // One pass's screen: help, the stop's reason, registers, listing.
 void show_console_pass();
 
+// The machine stood still from since_tick to now: the host-tick timers
+// (the 80-column switch) come that many ticks later.
+void hold_host_timers(std::uint32_t since_tick);
+
 // The register block at rows 1 to 7, at the current colours.
 void show_registers();
 

@@ -173,9 +173,7 @@ static void window_stop()
     debugger_console();
     screen_setup();
     host.install_keyboard();
-    const std::uint32_t held = tick_count.load(std::memory_order_relaxed) - ticks_before;
-    if (frame_state.wide_switch_tick != 0)
-        frame_state.wide_switch_tick += held;
+    hold_host_timers(ticks_before);
     resync_frame_pacing();
 }
 

@@ -13,6 +13,7 @@
 #include "cpu/cpu_state.h"
 #include "debugger/accesses.h"
 #include "debugger/breakpoints.h"
+#include "app/host.h"
 #include "debugger/console.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
@@ -373,4 +374,26 @@ TEST(Symbols, NamesWinOverHexDigitsUnlessDollarForcesHex)
     EXPECT_FALSE(load_symbols("/nonexistent/t.sym", error));
     EXPECT_TRUE(find_symbol("CAFE"));
     symbols = SymbolTable{};
+}
+
+// While the console is open the machine stands still: the 80-column
+// switch due in 50 ticks is still 50 ticks away when it closes, however
+// long the user took.
+TEST(Breakpoints, TheConsoleHoldsTheHostTickTimers)
+{
+    start_machine();
+    static int (*null_read_key)();
+    null_read_key = host.console_read_key;
+    host.console_read_key = [] {
+        for (int k = 0; k < 30; ++k)
+            timer_tick();  // half a second a key
+        return null_read_key();
+    };
+    tick_count = 1000;
+    frame_state.wide_switch_tick = 1050;
+    console_queue_text("ssq");
+    debugger_session();
+    host.console_read_key = null_read_key;
+    EXPECT_EQ(tick_count.load(), 1090u);
+    EXPECT_EQ(frame_state.wide_switch_tick, 1140u);
 }
