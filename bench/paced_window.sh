@@ -42,7 +42,19 @@ ticks=$(getconf CLK_TCK)
 # Processor time of the running program in clock ticks (fields 14 and 15).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# Percent of one core over `seconds`, after two seconds to settle.
+# Per thread of the running program: "TID TICKS SWITCHES", its processor
+# time in clock ticks and its voluntary context switches (each one a
+# wake-up after a sleep or a wait).
+thread_figures() {
+    local task
+    for task in /proc/$1/task/*; do
+        echo "${task##*/} $(awk '{print $14 + $15}' "$task/stat" 2>/dev/null || echo 0)" \
+            "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null || echo 0)"
+    done
+}
+
+# Percent of one core over `seconds`, after two seconds to settle; the
+# threads' shares and wake-ups a second go to $work/threads, busiest first.
 paced_percent() {
     (cd "$work" && exec "$mo6box" --rom-dir "$1") </dev/null >"$work/out" 2>"$work/err" &
     prog=$!
@@ -50,14 +62,25 @@ paced_percent() {
     kill -0 "$prog" 2>/dev/null || { echo "?"; return; }
     local start end
     start=$(cpu_ticks "$prog")
+    thread_figures "$prog" >"$work/threads_start"
     sleep "$seconds"
     end=$(cpu_ticks "$prog")
+    thread_figures "$prog" >"$work/threads_end"
     kill "$prog" 2>/dev/null
     wait "$prog" 2>/dev/null
     prog=
+    awk -v hz="$ticks" -v s="$seconds" '
+        NR == FNR { t0[$1] = $2; w0[$1] = $3; next }
+        ($1 in t0) { printf "%.2f %.0f\n", 100 * ($2 - t0[$1]) / hz / s, ($3 - w0[$1]) / s }' \
+        "$work/threads_start" "$work/threads_end" | sort -rn |
+        awk '{ sep = NR > 1 ? "; " : ""; printf "%s%s%% and %s wake-ups/s", sep, $1, $2 }' >"$work/threads"
     awk -v t=$((end - start)) -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
 
 idle=$(paced_percent "$roms")
+idle_threads=$(cat "$work/threads")
 busy=$(paced_percent "$work/bench_roms")
+busy_threads=$(cat "$work/threads")
 echo "window: paced at exact speed, ${idle}% of a core at the free firmware's prompt, ${busy}% on the machine benchmark's program (${seconds} s each under Xvfb)"
+echo "window threads at the prompt: ${idle_threads}"
+echo "window threads on the benchmark's program: ${busy_threads}"

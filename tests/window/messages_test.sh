@@ -9,11 +9,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 cp "$(dirname "$MO6BOX")"/roms/*.bin "$WORK/roms/"
 mkdir -p "$WORK/run/k7"
 cp "$(dirname "$MO6BOX")/media/demo.k7" "$WORK/run/k7/"
-start
+# The free firmware's cursor blinks, so the picture never settles: the
+# prompt is up once the title line's cyan shows.
+mkdir -p "$WORK/run"
+(cd "$WORK/run" && exec "$MO6BOX" --rom-dir "$WORK/roms" </dev/null >"$WORK/out" 2>"$WORK/err") &
+PID=$!
+wait_window $PID || fail "no window: $(cat "$WORK/err")"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
+wait_pixel "$WORK/start.png" 2 2 198,255,255 || fail "no prompt: see $WORK/start.png"
 BLACK=0,0,0
 # Inside the line's black box, where the free firmware's screen is blue.
 box_x=4 box_y=185
-ground=$(pixel "$WORK/start2.png" "$(window_x $box_x)" "$(window_y $box_y)")
+ground=$(pixel "$WORK/start.png" "$(window_x $box_x)" "$(window_y $box_y)")
 [ "$ground" != $BLACK ] || fail "the prompt's picture is black where the message goes"
 chord() {
     xdotool keydown "$1"

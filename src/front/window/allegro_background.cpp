@@ -3,14 +3,22 @@
 // which wakes every millisecond to look at the time: a thousand wake-ups a
 // second, about 2% of a core while the machine itself costs a fraction of
 // that. The manager is a table of functions the library calls; ours keeps
-// its contract (the functions every 10 ms, on a thread, held off while
-// interrupts are disabled) and sleeps the 10 ms in one piece.
+// its contract (the functions on a thread, held off while interrupts are
+// disabled) and sleeps in one piece between two calls.
+//
+// Each call of the X input function ends in a round trip to the server (an
+// XSync), so a call is two wake-ups, the sleep's and the reply's: at 10 ms
+// that was 200 a second, the busiest thread of a quiet window. The calls
+// come once a frame instead, every 20 ms, and the same wake-up gives the
+// machine its 50 Hz tick, so the library's timer thread, 50 more wake-ups,
+// is not needed either.
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +29,7 @@
 
 namespace {
 
-constexpr auto call_period = std::chrono::milliseconds(10);
+constexpr auto call_period = std::chrono::milliseconds(20);
 
 // Held while the functions run, as the library's manager does, so that a
 // disable from another thread waits for them; recursive, so that a function
@@ -30,6 +38,7 @@ std::recursive_mutex mutex;
 std::condition_variable_any enabled;    // interrupts enabled again, or the end
 std::condition_variable_any stop_wait;  // the end, during the thread's sleep
 std::array<bg_func, 16> functions{};
+std::atomic<void (*)()> tick{nullptr};
 int disabled_count = 0;
 bool running = false;
 std::thread thread;
@@ -54,6 +63,10 @@ void thread_main()
         for (bg_func f : functions)
             if (f)
                 f(1);
+        // After the functions: the frame the tick starts then finds the X
+        // connection free, instead of waiting for their round trip.
+        if (void (*t)() = tick.load())
+            t();
     }
 }
 
@@ -116,6 +129,8 @@ int interrupts_disabled()
 }
 
 }  // namespace
+
+void background_tick(void (*each_tick)()) { tick = each_tick; }
 
 void use_quiet_background_manager()
 {

@@ -25,6 +25,9 @@ bool allegro_poll_gamepads();
 // Puts our background manager in the library's place (allegro_background.cpp);
 // before allegro_init.
 void use_quiet_background_manager();
+// Calls each_tick once per 20 ms from the manager's thread, before the
+// library's functions: the machine's 50 Hz tick.
+void background_tick(void (*each_tick)());
 
 bool allegro_start_sound(std::uint8_t* samples, int length, int frequency);
 void allegro_sound_position(int sample);

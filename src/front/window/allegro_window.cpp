@@ -1,5 +1,7 @@
 #include "front/window/allegro_window.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -161,6 +163,26 @@ static constexpr std::array<RowConverter, 9> row_converters = {
 // headers do not declare it.
 extern "C" void _xwin_update_screen(int x, int y, int w, int h);
 
+// The library's X state, of which only its first member, the connection, is
+// used here; its lock, which every call of the library on the connection
+// holds.
+extern "C" struct {
+    Display* display;
+} _xwin;
+extern "C" void _xwin_lock();
+extern "C" void _xwin_unlock();
+
+// The requests of a present go out at once, without a round trip: the
+// library's own flush (an XSync) comes only with its background call, up to
+// a frame later (allegro_background.cpp).
+static void send_present()
+{
+    _xwin_lock();
+    if (_xwin.display)
+        XFlush(_xwin.display);
+    _xwin_unlock();
+}
+
 static bool screen_is_direct()
 {
     return gfx_driver && (gfx_driver->id == GFX_XWINDOWS || gfx_driver->id == GFX_XWINDOWS_FULLSCREEN) &&
@@ -284,16 +306,18 @@ static void present_indexed(const std::uint8_t* pixels, int w, int h, const Scre
     const int band_y = at.y + top * at.scale, band_h = (bottom - top + 1) * at.scale;
     if (border) {
         fill_border(target, at, w, h, lut[0]);
-        if (direct)
+        if (direct) {
             _xwin_update_screen(at.x, at.y, w * at.scale, h * at.scale);
-        else
+            send_present();
+        } else
             blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
         ++window_counts.border_fills;
         ++window_counts.blits;
     } else if (bottom >= 0) {
-        if (direct)
+        if (direct) {
             _xwin_update_screen(at.x, band_y, w * at.scale, band_h);
-        else
+            send_present();
+        } else
             blit(window_buffer, screen, at.x, band_y, at.x, band_y, w * at.scale, band_h);
         ++window_counts.blits;
     }

@@ -132,13 +132,11 @@ static void allegro_wait_start_key(const std::string& banner)
     }
 }
 
-static void allegro_tick() { timer_tick(); }
-END_OF_STATIC_FUNCTION(allegro_tick)
-
 static void allegro_start_timer()
 {
-    // 23863 counts of the 1193181 Hz PC timer: 50 ticks a second.
-    install_int_ex(allegro_tick, 23863);
+    // From the background manager's thread, which wakes every 20 ms for the
+    // library's functions anyway (allegro_background.cpp).
+    background_tick(timer_tick);
 }
 
 static void allegro_end_frame() { allegro_input_end_frame(); }
