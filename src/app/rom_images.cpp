@@ -51,6 +51,23 @@ static std::vector<std::string> firmware_dirs()
     return dirs;
 }
 
+std::string demo_media_dir()
+{
+    const std::string here = program_dir();
+    std::vector<std::string> dirs;
+    if (!here.empty()) {
+        dirs.push_back(here + "/media");                  // the build tree
+        dirs.push_back(here + "/../share/mo6box/media");  // installed under a prefix
+    }
+    dirs.push_back(std::string(MO6_DATA_DIR) + "/media");
+    for (const std::string& d : dirs) {
+        struct stat st {};
+        if (stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return d;
+    }
+    return "";
+}
+
 std::vector<RomDirectory> rom_directories()
 {
     if (!options.rom_dir.empty())

@@ -60,3 +60,8 @@ std::string rom_image_path(const std::string& dir, const RomImageFile& image);
 // wrong-size image of each directory searched, the sizes expected, and how to
 // run on the free firmware.
 void explain_missing_rom_images(std::FILE* out);
+
+// The demo tape and cartridge's folder: beside the program (the build tree's
+// media/, or share/mo6box/media of its prefix), else the one the install
+// names; empty when none exists.
+std::string demo_media_dir();

@@ -1,11 +1,14 @@
 #include "app/start_media.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/files.h"
 #include "app/options.h"
+#include "app/rom_images.h"
 #include "devices/cassette.h"
 #include "devices/memo5.h"
 #include "app/host.h"
@@ -17,8 +20,29 @@
     std::exit(2);
 }
 
+// Where a chooser opens the first time: the user's own ./k7 or ./memo5 when
+// there is one, else the demo media, so a new user finds something to load
+// (the tape chooser lists only tapes there, the cartridge chooser only
+// cartridges). A medium given at start moves it to that medium's folder.
+static void first_chooser_folders()
+{
+    const std::string demo = demo_media_dir();
+    struct Chooser {
+        PathBuffer& path;
+        const char* own;
+    };
+    for (const Chooser& c : {Chooser{tape_path, "./k7"}, Chooser{cartridge_path, "./memo5"}}) {
+        struct stat st {};
+        if (stat(c.own, &st) == 0 && S_ISDIR(st.st_mode))
+            set_default_path(c.path, c.own);
+        else if (!demo.empty())
+            set_default_path(c.path, demo.c_str());
+    }
+}
+
 void insert_start_media()
 {
+    first_chooser_folders();
     if (!options.tape.empty()) {
         if (!insert_tape(options.tape.c_str()))
             cannot_open("tape", options.tape, errno);
