@@ -72,6 +72,8 @@ soak: build build-asan
 # directories of ours they leave empty; nothing else is touched.
 PREFIX ?= /usr/local
 INSTALLED_FILES := bin/mo6box share/man/man1/mo6box.1 share/applications/mo6box.desktop \
+  share/icons/hicolor/scalable/apps/mo6box.svg share/icons/hicolor/64x64/apps/mo6box.png \
+  share/mime/packages/mo6box.xml \
   $(addprefix share/mo6box/roms/,b128.bin extramon.bin b01.bin prefs.bin mon_0.bin mon_1.bin) \
   $(addprefix share/mo6box/media/,demo.k7 demo.m5)
 

@@ -14,6 +14,8 @@ ok() { [ "$1" ] || { echo "FAIL: $2"; fail=1; }; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 files="bin/mo6box share/man/man1/mo6box.1 share/applications/mo6box.desktop
+  share/icons/hicolor/scalable/apps/mo6box.svg share/icons/hicolor/64x64/apps/mo6box.png
+  share/mime/packages/mo6box.xml
   share/mo6box/roms/b128.bin share/mo6box/roms/extramon.bin share/mo6box/roms/b01.bin
   share/mo6box/roms/prefs.bin share/mo6box/roms/mon_0.bin share/mo6box/roms/mon_1.bin
   share/mo6box/media/demo.k7 share/mo6box/media/demo.m5"
@@ -26,6 +28,15 @@ grep -qx "Exec=\"$prefix/bin/mo6box\" %f" "$prefix/share/applications/mo6box.des
 grep -q "$prefix/share/mo6box/media/demo.k7" "$prefix/share/man/man1/mo6box.1" &&
     ! grep -q "/usr/local\|PREFIX/" "$prefix/share/man/man1/mo6box.1" ||
     { echo "FAIL: the manual page does not name the prefix installed to"; fail=1; }
+# Each kind the entry opens is declared with the pattern of its files.
+for kind in "application/x-mo6-tape *.k7" "application/x-mo6-cartridge *.m5" "application/x-mo6box-snapshot *.m6s"; do
+    set -- $kind
+    grep -q "^MimeType=.*$1;" "$prefix/share/applications/mo6box.desktop" ||
+        { echo "FAIL: the desktop entry does not open $1"; fail=1; }
+    grep -A2 "type=\"$1\"" "$prefix/share/mime/packages/mo6box.xml" | grep -qF "pattern=\"$2\"" ||
+        { echo "FAIL: $1 is not declared with $2"; fail=1; }
+done
+grep -qx "Icon=mo6box" "$prefix/share/applications/mo6box.desktop" || { echo "FAIL: the desktop entry has no icon"; fail=1; }
 if command -v man >/dev/null && man --version >/dev/null 2>&1; then
     MANWIDTH=80 man -l "$prefix/share/man/man1/mo6box.1" 2>"$work/man.err" | grep -q "Alt+Shift+R" ||
         { echo "FAIL: the manual page does not read: $(cat "$work/man.err")"; fail=1; }
