@@ -9,3 +9,10 @@ add_test(NAME window_breakpoint
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/breakpoint_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_breakpoint)
 set_tests_properties(window_breakpoint PROPERTIES LABELS "window" TIMEOUT 180)
+# README's homebrew loop: --break on a label, a watchpoint, the cartridge
+# assembled again under --watch, the points kept.
+add_test(NAME window_homebrew_loop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/homebrew_loop_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_homebrew_loop $<TARGET_FILE:mo6asm>
+    ${CMAKE_SOURCE_DIR}/firmware ${CMAKE_BINARY_DIR}/roms)
+set_tests_properties(window_homebrew_loop PROPERTIES LABELS "window" TIMEOUT 180)
