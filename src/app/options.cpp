@@ -262,7 +262,7 @@ static const Flag flags[] = {
          options.breaks.emplace_back(v);
          return static_cast<const char*>(nullptr);
      }},
-    {"break-action", "ACTION", "headless, at the first hit: dump, exit (status 4) or console",
+    {"break-action", "WHAT", "headless, at the first hit: dump, exit (status 4) or console",
      [](const char* v) {
          static constexpr const char* actions[] = {"dump", "exit", "console"};
          for (int k = 0; k < 3; ++k)
