@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cpu/cpu_state.h"
 #include "cpu/opcodes.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
@@ -161,7 +162,16 @@ void disassemble_line()
         emit("%02X", next_byte());
         break;
     }
-    case 'd': emit(".%02X", next_byte()); break;
+    case 'd': {
+        // Named by the direct page the processor has now: the page the code
+        // around PC runs with.
+        const std::uint8_t low = next_byte();
+        if (const Symbol* s = name_at(static_cast<std::uint16_t>((cpu_state.DP & 0xFF) << 8 | low)))
+            emit("<%.24s", s->name.c_str());
+        else
+            emit(".%02X", low);
+        break;
+    }
     case 'e': {
         const unsigned address = next_word();
         if (!emit_name(address))

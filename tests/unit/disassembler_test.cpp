@@ -5,7 +5,9 @@
 #include <tuple>
 
 #include "assembled.h"
+#include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
+#include "debugger/symbols.h"
 #include "ui/console.h"
 #include "video/palette.h"
 #include "support.h"
@@ -208,4 +210,32 @@ TEST(Disassembler, ListsAnAssembledRoutineLineByLine)
         EXPECT_EQ(console_line(row), expected[row - 1]);
     }
     EXPECT_EQ(disasm_cursor, 0x3011);
+}
+
+// With symbols loaded, address operands read by name: extended, direct (by
+// the processor's direct page), relative and [address]; immediates and
+// indexed offsets stay numbers, and an address with no name stays hex.
+TEST(Disassembler, OperandsByNameWithSymbols)
+{
+    fresh_machine();
+    symbols.list = {{"print", 0xF00C, true}, {"loop", 0x2000, true}, {"PRB", 0xA7C1, false},
+                    {"counter", 0x2080, true}, {"vector", 0x3000, true}};
+    cpu_state.DP = 0x20;
+    const ListingCase cases[] = {
+        {{0xBD, 0xF0, 0x0C}, 0x2010, "2010 BD    JSR  print", 3},
+        {{0xB7, 0xA7, 0xC1}, 0x2010, "2010 B7    STA  PRB", 3},
+        {{0xB7, 0xA7, 0xC0}, 0x2010, "2010 B7    STA  >A7C0", 3},
+        {{0x96, 0x80}, 0x2010, "2010 96    LDA  <counter", 2},
+        {{0x96, 0x81}, 0x2010, "2010 96    LDA  .81", 2},
+        {{0x26, 0xEE}, 0x2010, "2010 26    BNE  loop", 2},
+        {{0x10, 0x26, 0xFF, 0xEA}, 0x2012, "2012 10 26 LBNE loop", 4},
+        {{0xAD, 0x9F, 0x30, 0x00}, 0x2010, "2010 AD    JSR  [vector]", 4},
+        {{0x8E, 0x20, 0x00}, 0x2010, "2010 8E    LDX  #2000", 3},
+    };
+    for (const ListingCase& c : cases) {
+        poke(c.address, c.bytes);
+        EXPECT_EQ(list_one(c.address), c.text);
+        EXPECT_EQ(disasm_cursor, static_cast<std::uint16_t>(c.address + c.consumed)) << c.text;
+    }
+    symbols = SymbolTable{};
 }
