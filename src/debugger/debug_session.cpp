@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
+#include "app/output_file.h"
 #include "app/options.h"
 #include "frame/requests.h"
 #include "app/run_control.h"
@@ -90,14 +91,9 @@ static void save_kept_points()
     for (int k = 0; k < breakpoints.count; ++k)
         text += breakpoints.points[k].text + "\n";
     const std::string dir = path.substr(0, path.find_last_of('/'));
-    const std::string temporary = path + ".new";
-    std::FILE* f = make_directories(dir) ? std::fopen(temporary.c_str(), "w") : nullptr;
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = f && std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+    if (make_directories(dir) && write_output_file(path, text))
         return;
-    std::fprintf(stderr, "mo6box: cannot keep the breakpoints in %s: %s\n", path.c_str(), std::strerror(errno));
-    std::remove(temporary.c_str());
+    std::fprintf(stderr, "mo6box: cannot keep the breakpoints in %s: %s\n", path.c_str(), output_error_text(errno));
 }
 
 // Sets the points of `text`, one a line; a line that no longer reads (its

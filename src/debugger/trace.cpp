@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/output_file.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "debugger/breakpoints.h"
@@ -17,9 +18,9 @@ bool trace_active() { return trace.file != nullptr; }
 bool start_trace(const std::string& path, std::string& error)
 {
     stop_trace();
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = open_output_directly(path);
     if (!f) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + output_error_text(errno);
         return false;
     }
     trace.file = f;
