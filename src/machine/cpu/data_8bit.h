@@ -179,15 +179,22 @@ CPU_INLINE void modify_accumulator(Core& c, std::uint32_t& r)
     c.cycles += Cycles;
 }
 
+// Told apart by template argument, not by comparing function addresses,
+// which the sanitizers' builds do not take as a constant expression.
+template <auto Operation> constexpr bool is_test = false;
+template <> constexpr bool is_test<test> = true;
+template <auto Operation> constexpr bool is_clear = false;
+template <> constexpr bool is_clear<clear> = true;
+
 // TST reads and writes nothing back; CLR writes without reading, so a clear
 // of 0xA7DA has no read side effect.
 template <auto Operation, Mode M, std::uint32_t Cycles>
 CPU_INLINE void modify_memory(Core& c)
 {
     const std::uint32_t address = operand_address<M>(c);
-    if constexpr (Operation == test)
+    if constexpr (is_test<Operation>)
         test(c, read8(c, address));
-    else if constexpr (Operation == clear)
+    else if constexpr (is_clear<Operation>)
         store8(c, address, clear(c, 0));
     else
         store8(c, address, Operation(c, read8(c, address)));
