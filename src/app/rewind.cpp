@@ -7,6 +7,7 @@
 
 #include "app/run_control.h"
 #include "app/snapshot.h"
+#include "devices/image_file.h"
 
 namespace {
 
@@ -16,14 +17,25 @@ struct RewindRing {
     int depth = 0;     // snapshots held
     int frames = 0;    // frames since the last one
     int steps = 0;     // taken back since the machine last ran
+    std::uint32_t media = 0;  // media_changes when the ring was started
 };
 RewindRing ring;
+
+// Stepping back across a change of medium would bring back a machine that
+// ran another tape or cartridge, with the new one still in.
+void forget_other_media()
+{
+    if (ring.media == media_changes)
+        return;
+    rewind_clear();
+}
 
 }  // namespace
 
 void rewind_record()
 {
     ring.steps = 0;
+    forget_other_media();
     if (++ring.frames < rewind_interval)
         return;
     ring.frames = 0;
@@ -39,6 +51,7 @@ void rewind_record()
 
 bool rewind_step()
 {
+    forget_other_media();
     if (ring.depth == 0) {
         show_message("oldest point reached");
         return false;
@@ -70,4 +83,5 @@ void rewind_clear()
     ring.newest = -1;
     ring.depth = 0;
     ring.frames = 0;
+    ring.media = media_changes;
 }

@@ -18,4 +18,7 @@ bool rewind_step();
 // Snapshots held, and the bytes they take.
 int rewind_depth();
 std::size_t rewind_memory();
+// Empties the ring: a snapshot loaded from a file (load_snapshot) leaves
+// the timeline the ring holds; a change of medium (media_changes) empties
+// it at the next record or step.
 void rewind_clear();

@@ -12,6 +12,7 @@
 #include "app/crc32.h"
 #include "app/files.h"
 #include "app/output_file.h"
+#include "app/rewind.h"
 #include "app/rom_images.h"
 #include "app/text.h"
 #include "frame/frame.h"
@@ -677,5 +678,6 @@ bool load_snapshot(const std::string& path, std::string& error)
         error = printable_text(path) + ": " + error;
         return false;
     }
+    rewind_clear();
     return true;
 }

@@ -24,11 +24,12 @@ void capture_snapshot(std::vector<std::uint8_t>& out, bool with_media = true, bo
 // refusal, error holds the problem ("bad checksum") and nothing changed.
 bool restore_snapshot(const std::vector<std::uint8_t>& bytes, std::string& error, bool sealed = true);
 
+// The same through a file; error reads "FILE: problem". A loaded file
+// empties the rewind ring: what it holds is another timeline.
+bool save_snapshot(const std::string& path, std::string& error);
+bool load_snapshot(const std::string& path, std::string& error);
+
 // The ROM images (names joined by ", ") whose contents differ from those the
 // last restored snapshot was made with; empty when all match, or when the
 // file is of version 1, which did not record them.
 const std::string& snapshot_other_rom_images();
-
-// The same through a file; error reads "FILE: problem".
-bool save_snapshot(const std::string& path, std::string& error);
-bool load_snapshot(const std::string& path, std::string& error);

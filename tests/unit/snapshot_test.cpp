@@ -18,6 +18,7 @@
 #include "app/snapshot.h"
 #include "app/snapshot_sections.h"
 #include "cpu/cpu_state.h"
+#include "devices/cassette.h"
 #include "devices/memo5.h"
 #include "memory/pages.h"
 #include "support.h"
@@ -288,6 +289,50 @@ TEST(Rewind, StepsBackThroughTheFramesItKept)
     }
     EXPECT_EQ(rewind_depth(), rewind_slots);
     EXPECT_LE(rewind_memory(), std::size_t{64} << 20);
+}
+
+TEST(Rewind, ALoadOrAChangeOfMediumLeavesNothingToStepBackInto)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/a.k7", Image(100, 0x55));
+    write_file(dir + "/b.m5", Image(8192, 0x12));
+    struct Case {
+        const char* what;
+        std::function<bool()> act;  // true when it did what it was asked
+        bool empties;
+    };
+    const Case cases[] = {
+        {"a snapshot loaded", [&] { std::string e; return load_snapshot(dir + "/saved.m6s", e); }, true},
+        {"a refused snapshot", [&] { std::string e; return !load_snapshot(dir + "/a.k7", e); }, false},
+        {"a tape inserted", [&] { return insert_tape((dir + "/a.k7").c_str()); }, true},
+        {"a cartridge loaded", [&] { return load_memo5_file((dir + "/b.m5").c_str()); }, true},
+        {"a cartridge that cannot be read", [&] { return !load_memo5_file((dir + "/none.m5").c_str()); }, false},
+        {"the tape taken out by a failed insert",
+         [&] { return insert_tape((dir + "/a.k7").c_str()) && !insert_tape((dir + "/none.k7").c_str()); }, true},
+        {"the tape rewound", [&] { rewind_tape(); return true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        busy_machine();
+        close_tape();
+        std::string error;
+        ASSERT_TRUE(save_snapshot(dir + "/saved.m6s", error)) << error;
+        rewind_clear();
+        for (int n = 0; n < 2 * rewind_interval; ++n) {
+            run_frame();
+            rewind_record();
+        }
+        ASSERT_EQ(rewind_depth(), 2);
+        ASSERT_TRUE(c.act());
+        // A few frames, fewer than make a snapshot: the ring must not step
+        // back past the load or the change into what came before.
+        for (int n = 0; n < rewind_interval / 2; ++n) {
+            run_frame();
+            rewind_record();
+        }
+        EXPECT_EQ(rewind_step(), !c.empties);
+    }
+    close_tape();
 }
 
 // A later format version that adds a section still loads the files of the

@@ -35,6 +35,8 @@ void cassette_read_bit()
 
 void close_tape()
 {
+    if (tape.inserted)
+        ++media_changes;
     tape.inserted = false;
     tape.image = {};
     tape.name.clear();
@@ -59,6 +61,7 @@ bool insert_tape(const char* path)
     tape.image = std::move(image);
     tape.name = image_base_name(path);
     tape.inserted = true;
+    ++media_changes;
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "app/files.h"
 
+std::uint32_t media_changes = 0;
+
 std::FILE* open_image(const char* path) { return open_regular_file(path, "rb"); }
 
 void (*unusable_image_reported)(const std::string& line) = nullptr;

@@ -11,6 +11,11 @@
 constexpr std::size_t path_size = 1024;
 using PathBuffer = std::array<char, path_size>;
 
+// Moves whenever a tape or a cartridge goes in or a tape comes out: what
+// the machine did before belongs with another medium, and the rewind ring
+// starts anew.
+extern std::uint32_t media_changes;
+
 // Opens path for binary reading; nullptr (errno set) when it cannot be opened
 // or is not a regular file (a directory, which fopen accepts on Linux and
 // then fails every read, or a FIFO, which would hang the first read).

@@ -33,6 +33,7 @@ bool load_memo5_file(const char* path)
         memory.cartridge_bank[i] = image[i];
     cartridge.loaded = true;
     cartridge.name = image_base_name(path);
+    ++media_changes;
     return true;
 }
 
