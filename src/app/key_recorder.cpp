@@ -1,6 +1,8 @@
 #include "app/key_recorder.h"
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,8 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "frame/frame.h"
+#include "frame/requests.h"
 #include "app/host.h"
 #include "app/output_file.h"
 
@@ -26,6 +30,9 @@ struct Recorder {
     std::string console;               // the debugger's keys not yet written
     long console_frame = 0;
     long looks = 0;                    // looks for Escape since the last key
+    bool clock_noted = false;          // a tick line is written
+    std::uint32_t clock_next = 0;      // the replay's clock in the next frame without a line
+    bool clock_still = false;          // the last line said "still"
 };
 Recorder rec;
 
@@ -46,6 +53,23 @@ void latch(long at)
     }
     if (moved)
         ++rec.changes;
+}
+
+// The clock the frame `at` found. The replay moves its clock one tick a
+// frame, or not at all after a "still" line: a line is written only where
+// the run's clock went otherwise (a slow frame, a menu, a loaded snapshot).
+void note_clock(long at, std::uint32_t tick)
+{
+    if (rec.clock_noted && tick == rec.clock_next) {
+        rec.clock_next += rec.clock_still ? 0 : 1;
+        return;
+    }
+    // Unpaced (warp) frames come many to a tick: the clock mostly stands still.
+    rec.clock_still = !frame_pacing;
+    rec.clock_noted = true;
+    rec.clock_next = tick + (rec.clock_still ? 0 : 1);
+    if (std::fprintf(rec.file, "%ld tick %u%s\n", at, static_cast<unsigned>(tick), rec.clock_still ? " still" : "") < 0)
+        rec.failed = true;
 }
 
 void write_line(long at, const char* verb, const std::string& rest)
@@ -109,6 +133,7 @@ std::uint32_t recorded_changes() { return rec.changes; }
 void recording_end_frame()
 {
     flush_console();
+    note_clock(rec.frame, frame_tick);
     latch(rec.frame + 1);
     rec.original.end_frame();
     ++rec.frame;
@@ -123,11 +148,26 @@ void recording_wait_key(std::uint8_t code)
     latch(rec.frame + 1);
 }
 
+// What the run started with, by a path that holds from any directory.
+void write_start(const char* kind, const std::string& given, const char* flag)
+{
+    if (given.empty())
+        return;
+    char resolved[PATH_MAX];
+    const std::string path = realpath(given.c_str(), resolved) ? resolved : given;
+    if (path.find_first_of("\r\n") != std::string::npos)
+        std::fprintf(rec.file, "# the %s's name holds a line end: replay with %s\n", kind, flag);
+    else
+        std::fprintf(rec.file, "start %s %s\n", kind, path.c_str());
+}
+
 void finish_recording()
 {
     if (!rec.file)
         return;
     flush_console();
+    // The clock the run ends with, which a snapshot written at exit holds.
+    note_clock(rec.frame, tick_count.load(std::memory_order_relaxed));
     const bool closed = std::fclose(rec.file) == 0;
     rec.file = nullptr;
     if (!closed || rec.failed) {
@@ -147,8 +187,14 @@ bool start_key_recording(const char* path)
     std::fprintf(rec.file, "# keys recorded by mo6box: replay with --keys\n");
     // Dialog lines name buttons by shortcut letters, which differ by language.
     std::fprintf(rec.file, "0 language %s\n", menus_in_english() ? "en" : "fr");
+    write_start("tape", options.tape, "--tape");
+    write_start("cart", options.cart, "--cart");
+    write_start("state", options.load_state, "--load-state");
     rec.original = host;
+    // The emulator's own keys go by the keys as recorded too, so that a
+    // reset or a quick save fires in the frame the replay fires it in.
     host.key_down = recorded_key_down;
+    host.key_held = recorded_key_down;
     host.input_changes = recorded_changes;
     host.end_frame = recording_end_frame;
     host.wait_key = recording_wait_key;

@@ -181,14 +181,25 @@ static std::string shown(const std::string& text)
     return s;
 }
 
-enum class ScriptAction : std::uint8_t { press, release, console, console_polls, dialog, file };
+enum class ScriptAction : std::uint8_t { press, release, console, console_polls, dialog, file, clock, clock_still };
 
 struct ScriptEvent {
     long frame;
     ScriptAction action;
     int value;
-    std::string text = {};  // a file's name
+    std::string text = {};   // a file's name
+    std::uint32_t tick = 0;  // a clock line's
 };
+
+// The clock of a recorded run: the line of the frame about to start, if
+// any, and whether the clock stands still between lines.
+struct ScriptClock {
+    bool line = false;
+    std::uint32_t tick = 0;
+    bool still = false;
+};
+static ScriptClock script_clock;
+static ScriptStart script_start;
 
 // What the menus of a headless run take: dialog keys and chosen files.
 static std::deque<int> dialog_keys;
@@ -240,8 +251,31 @@ static void apply(const ScriptEvent& e)
     case ScriptAction::file:
         chosen_files.push_back(e.text);
         break;
+    case ScriptAction::clock:
+    case ScriptAction::clock_still:
+        script_clock = {true, e.tick, e.action == ScriptAction::clock_still};
+        break;
     }
 }
+
+std::uint32_t key_script_next_tick(std::uint32_t last)
+{
+    if (!script_clock.line)
+        return script_clock.still ? last : last + 1;
+    script_clock.line = false;
+    return script_clock.tick;
+}
+
+bool key_script_start_tick(std::uint32_t& tick)
+{
+    if (!script_clock.line)
+        return false;
+    script_clock.line = false;
+    tick = script_clock.tick;
+    return true;
+}
+
+const ScriptStart& key_script_start() { return script_start; }
 
 static void run_to(long frame)
 {
@@ -336,7 +370,53 @@ static bool type_events(const std::string& text, long frame, std::vector<ScriptE
     return true;
 }
 
-static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out,
+// "start tape|cart|state PATH": the path is the rest of the line as it
+// stands, as in a file line.
+static bool parse_start(const std::string& line, std::size_t at, ScriptStart& start, std::string& what)
+{
+    at = line.find_first_not_of(" \t", at);
+    const std::size_t kind_end = at == std::string::npos ? line.size() : std::min(line.find_first_of(" \t", at), line.size());
+    const std::string kind = at == std::string::npos ? "" : line.substr(at, kind_end - at);
+    std::string path = kind_end < line.size() ? line.substr(kind_end + 1) : "";
+    while (!path.empty() && (path.back() == '\r' || path.back() == '\n'))
+        path.pop_back();
+    std::string* slot = kind == "tape" ? &start.tape : kind == "cart" ? &start.cart : kind == "state" ? &start.state : nullptr;
+    if (!slot) {
+        what = kind.empty() ? "start of what? (tape, cart or state)" : "cannot start with \"" + shown(kind) + "\" (tape, cart or state)";
+        return false;
+    }
+    if (path.empty()) {
+        what = "no file to start the " + kind + " with";
+        return false;
+    }
+    if (!slot->empty()) {
+        what = "a second start " + kind;
+        return false;
+    }
+    *slot = path;
+    return true;
+}
+
+// "tick T" or "tick T still": the 50 Hz clock as the frame starts.
+static bool parse_tick(const std::string& rest, long frame, std::vector<ScriptEvent>& out, std::string& what)
+{
+    std::istringstream words(rest);
+    std::string tick, still, more;
+    words >> tick >> still >> more;
+    if (!all_digits(tick, 0, 10) || tick.size() > 10 || std::strtoull(tick.c_str(), nullptr, 10) > 0xFFFFFFFFull) {
+        what = "expected a tick count, found \"" + shown(tick) + "\"";
+        return false;
+    }
+    if ((!still.empty() && still != "still") || !more.empty()) {
+        what = "after the tick count only \"still\" may follow";
+        return false;
+    }
+    out.push_back({frame, still.empty() ? ScriptAction::clock : ScriptAction::clock_still, 0, {},
+                   static_cast<std::uint32_t>(std::strtoull(tick.c_str(), nullptr, 10))});
+    return true;
+}
+
+static bool parse_line(const std::string& line, long& previous, std::vector<ScriptEvent>& out, ScriptStart& start,
                        std::string& what)
 {
     std::size_t at = line.find_first_not_of(" \t");
@@ -344,6 +424,8 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
         return true;
     const std::size_t word_end = line.find_first_of(" \t", at);
     const std::string when = line.substr(at, word_end - at);
+    if (when == "start")
+        return parse_start(line, word_end == std::string::npos ? line.size() : word_end, start, what);
     const bool relative = when[0] == '+';
     const std::size_t digits = relative ? 1 : 0;
     // Ten digits are enough for any frame a run reaches; more would only
@@ -379,6 +461,8 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
         }
         return true;
     }
+    if (verb == "tick")
+        return parse_tick(rest, frame, out, what);
     if (verb == "file") {
         // The rest of the line as it stands; nothing: the chooser cancels.
         out.push_back({frame, ScriptAction::file, 0, rest});
@@ -407,9 +491,9 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
         return type_events(rest, frame, out, what);
     }
     if (verb != "press" && verb != "release" && verb != "tap") {
-        what = verb.empty() ? "expected press, release, tap, type, console, dialog, file or language"
+        what = verb.empty() ? "expected press, release, tap, type, console, dialog, file, language or tick"
                             : "unknown action \"" + shown(verb) +
-                                  "\" (press, release, tap, type, console, dialog, file, language)";
+                                  "\" (press, release, tap, type, console, dialog, file, language, tick)";
         return false;
     }
     std::istringstream names(rest.substr(0, rest.find('#')));
@@ -437,11 +521,12 @@ static bool parse_line(const std::string& line, long& previous, std::vector<Scri
 bool load_key_script_text(const std::string& text, const std::string& name, std::string& error)
 {
     std::vector<ScriptEvent> events;
+    ScriptStart start;
     std::istringstream in(text);
     std::string line, what;
     long previous = 0;
     for (int number = 1; std::getline(in, line); ++number)
-        if (!parse_line(line, previous, events, what)) {
+        if (!parse_line(line, previous, events, start, what)) {
             error = name + ":" + std::to_string(number) + ": " + what;
             return false;
         }
@@ -450,8 +535,10 @@ bool load_key_script_text(const std::string& text, const std::string& name, std:
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     script = std::move(events);
+    script_start = std::move(start);
     script_next = 0;
     script_frame = 0;
+    script_clock = ScriptClock{};
     dialog_keys.clear();
     chosen_files.clear();
     run_to(0);
@@ -584,6 +671,11 @@ void load_key_script_option()
     if (cut)
         std::fprintf(stderr, "mo6box: %s: only the first %zu MB of the key script are read\n",
                      options.keys.c_str(), key_script_size_limit >> 20);
+    // What a recording started with, unless the command line says otherwise.
+    for (auto [given, started] : {std::pair{&options.tape, &script_start.tape}, std::pair{&options.cart, &script_start.cart},
+                                  std::pair{&options.load_state, &script_start.state}})
+        if (given->empty())
+            *given = *started;
 }
 
 // Text of --type and --type-file, as type events counted from the frame the

@@ -8,6 +8,7 @@
 //   FRAME press KEY...     FRAME release KEY...     FRAME tap KEY...
 //   FRAME type TEXT        FRAME console TEXT
 //   FRAME dialog TEXT      FRAME file [PATH]
+//   FRAME tick T [still]   start tape|cart|state PATH
 // FRAME is a frame number, or +N frames after the previous line. Events of
 // frame N are in place when frame N starts (frames count from 0). KEY is a
 // name (RETURN, ESC, F10, A, KP8, UP...) or a PC key code (0x48, 0xC8).
@@ -59,6 +60,21 @@ void key_script_end_frame();
 void key_script_wait();
 // Events not yet applied.
 int key_script_pending();
+
+// The 50 Hz clock of a recorded run ("tick" lines, kept by a headless run
+// that is not in real time): the tick_count of the frame about to start,
+// given the last one's: a line's tick for that frame, else one more, or the
+// same after a "still" line. key_script_start_tick takes a line for frame
+// 0, which applies once the start-up has set the clock.
+std::uint32_t key_script_next_tick(std::uint32_t last);
+bool key_script_start_tick(std::uint32_t& tick);
+
+// The media and snapshot a recording started with ("start" lines): the
+// --keys script fills in the flags the command line left out.
+struct ScriptStart {
+    std::string tape, cart, state;
+};
+const ScriptStart& key_script_start();
 
 // What the menus of a headless run take before the script's presses: the
 // keys of "dialog" lines (a shortcut letter, or 27 for Escape), in order,

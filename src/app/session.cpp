@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/output_file.h"
 #include "debugger/debug_session.h"
+#include "frame/frame.h"
 #include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
@@ -79,6 +80,7 @@ static int finish_outputs(int status)
         const std::lock_guard<std::mutex> lock(finishing);
         if (!outputs_finished) {
             finishing_thread = std::this_thread::get_id();
+            stop_clock();
             for (void (*step)() : exit_steps)
                 step();
             if (!options.dump_ram.empty())

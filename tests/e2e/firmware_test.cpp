@@ -274,6 +274,45 @@ TEST(Firmware, LoadRunsTheDemoTape)
     EXPECT_EQ(run.checksum, "9581C751");
 }
 
+// A recording names the media and snapshot it started with, by paths that
+// hold from anywhere: the recording alone replays the run, from another
+// directory.
+TEST(Firmware, ARecordingReplaysFromTheMediaAndStateItStartedWith)
+{
+    const std::string dir = temp_dir();
+    // A snapshot a few frames into a run with the cartridge in.
+    const RunResult saved = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "20", "--cart", media + "/demo.m5",
+                                        "--save-state", dir + "/start.m6s"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    struct Case {
+        const char* what;
+        std::vector<std::string> start;  // flags of the recorded run, from the media directory
+        std::string line;                // what the recording says of them
+    };
+    const Case cases[] = {
+        {"a tape", {"--tape", "demo.k7"}, "start tape " + media + "/demo.k7\n"},
+        {"a snapshot and its cartridge", {"--load-state", dir + "/start.m6s", "--cart", "demo.m5"},
+         "start cart " + media + "/demo.m5\nstart state " + dir + "/start.m6s\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir + "/keys.txt", typed({"load", "cart"}));
+        std::vector<std::string> args = {"--rom-dir", roms, "--headless", "--frames", "600", "--keys", dir + "/keys.txt",
+                                         "--record-keys", dir + "/recorded.txt", "--dump-ram", dir + "/run.ram"};
+        args.insert(args.end(), c.start.begin(), c.start.end());
+        const RunResult run = run_mo6box(args, media);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string recorded = read_file(dir + "/recorded.txt");
+        EXPECT_NE(recorded.find("\n" + c.line), std::string::npos) << recorded;
+
+        const RunResult replay = run_mo6box({"--rom-dir", roms, "--headless", "--frames", "600", "--keys",
+                                             dir + "/recorded.txt", "--dump-ram", dir + "/replay.ram"},
+                                            dir);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_TRUE(read_file(dir + "/run.ram") == read_file(dir + "/replay.ram")) << "the replay ran otherwise";
+    }
+}
+
 TEST(Firmware, BrokenTapesAreReportedAndNeverRun)
 {
     const std::string tape = read_file(media + "/demo.k7");

@@ -271,7 +271,7 @@ TEST(BadInput, KeyScripts)
          ":1: expected a frame number, found \"99999999999\"\n"},
         {"untypable character", text("1 type caf\xE9\n"), 2, ":1: cannot type '\\xE9'\n"},
         {"unknown action on line 3", text("1 tap A\n2 tap B\n3 jump C\n"), 2,
-         ":3: unknown action \"jump\" (press, release, tap, type, console, dialog, file, language)\n"},
+         ":3: unknown action \"jump\" (press, release, tap, type, console, dialog, file, language, tick)\n"},
         {"a directory", [](const std::string& dir) { return dir; }, 2,
          ": cannot read the key script: Is a directory\n"},
         {"missing", [](const std::string& dir) { return dir + "/missing"; }, 2,

@@ -162,14 +162,50 @@ TEST_F(KeyScript, WaitBringsTheNextEventsForwardThenReleasesEverything)
     EXPECT_FALSE(null_key_down(0x39));
 }
 
+// A recording's clock: a line sets the tick a frame starts with; between
+// lines it moves one a frame, or stands still after a "still" line.
+TEST_F(KeyScript, TickLinesSetTheClockOfTheirFrames)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("0 tick 7\n3 tick 100 still\n6 tick 4294967295\n", "s", error)) << error;
+    std::uint32_t tick = 0;
+    ASSERT_TRUE(key_script_start_tick(tick));
+    EXPECT_EQ(tick, 7u);
+    EXPECT_FALSE(key_script_start_tick(tick)) << "the start's line is taken once";
+    std::vector<std::uint32_t> ticks;
+    for (int frame = 1; frame <= 8; ++frame) {
+        key_script_end_frame();
+        tick = key_script_next_tick(tick);
+        ticks.push_back(tick);
+    }
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{8, 9, 100, 100, 100, 4294967295u, 0, 1}));
+
+    // Without lines the clock moves one a frame, as the null host's always did.
+    ASSERT_TRUE(load_key_script_text("5 press A\n", "s", error));
+    EXPECT_FALSE(key_script_start_tick(tick));
+    EXPECT_EQ(key_script_next_tick(41), 42u);
+}
+
+TEST_F(KeyScript, StartLinesNameTheMediaAndStateOfARecording)
+{
+    std::string error;
+    ASSERT_TRUE(load_key_script_text("start tape /media/a b.k7\nstart state  s.m6s\n0 press A\n", "s", error))
+        << error;
+    EXPECT_EQ(key_script_start().tape, "/media/a b.k7");
+    EXPECT_EQ(key_script_start().cart, "");
+    EXPECT_EQ(key_script_start().state, " s.m6s") << "the rest of the line as it stands, as a file line's";
+    ASSERT_TRUE(load_key_script_text("0 press A\n", "s", error));
+    EXPECT_EQ(key_script_start().tape, "") << "a new script forgets the last one's start";
+}
+
 TEST_F(KeyScript, BadLinesNameTheFileAndLine)
 {
     const std::pair<const char*, const char*> bad[] = {
         {"1 press RETURN\nten press A\n", "s:2: expected a frame number, found \"ten\""},
-        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console, dialog, file, language)"},
+        {"1 push A\n", "s:1: unknown action \"push\" (press, release, tap, type, console, dialog, file, language, tick)"},
         {"1 press FOO\n", "s:1: unknown key \"FOO\""},
         {"1 press\n", "s:1: no key to press"},
-        {"1\n", "s:1: expected press, release, tap, type, console, dialog, file or language"},
+        {"1\n", "s:1: expected press, release, tap, type, console, dialog, file, language or tick"},
         {"-1 tap A\n", "s:1: expected a frame number, found \"-1\""},
         {"1 type caf\xe9\n", "s:1: cannot type '\\xE9'"},
         {"1 type\n", "s:1: nothing to type"},
@@ -179,6 +215,15 @@ TEST_F(KeyScript, BadLinesNameTheFileAndLine)
         {"1 console \\x4\n", "s:1: bad escape in \"\\x4\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\, \\. or \\.{N})"},
         {"1 dialog d\\.\n", "s:1: bad escape in \"d\\.\" (use \\n, \\e, \\t, \\b, \\xHH, \\\\)"},
         {"1 dialog\n", "s:1: nothing to dialog"},
+        {"1 tick\n", "s:1: expected a tick count, found \"\""},
+        {"1 tick -3\n", "s:1: expected a tick count, found \"-3\""},
+        {"1 tick 4294967296\n", "s:1: expected a tick count, found \"4294967296\""},
+        {"1 tick 5 fast\n", "s:1: after the tick count only \"still\" may follow"},
+        {"1 tick 5 still 6\n", "s:1: after the tick count only \"still\" may follow"},
+        {"start\n", "s:1: start of what? (tape, cart or state)"},
+        {"start disk a.fd\n", "s:1: cannot start with \"disk\" (tape, cart or state)"},
+        {"start tape\n", "s:1: no file to start the tape with"},
+        {"start cart a.m5\nstart cart b.m5\n", "s:2: a second start cart"},
     };
     for (auto [text, message] : bad) {
         std::string error;
@@ -194,7 +239,7 @@ TEST_F(KeyScript, BadScriptStopsTheProgramWithStatusTwo)
     const RunResult r = run_mo6box({"--headless", "--keys", dir + "/keys.txt", "--frames", "1"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "mo6box: " + dir +
-                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console, dialog, file, language)\n");
+                         "/keys.txt:2: unknown action \"smash\" (press, release, tap, type, console, dialog, file, language, tick)\n");
     EXPECT_EQ(r.out, "");
     const RunResult missing = run_mo6box({"--headless", "--keys", dir + "/none.txt"});
     EXPECT_EQ(missing.status, 2);

@@ -42,11 +42,15 @@ static void null_start_timer()
     }).detach();
 }
 
+// Without real time the clock moves at frame ends only: one tick a frame,
+// or as a recorded run's clock lines say.
 static void null_end_frame()
 {
     key_script_end_frame();
-    if (!options.realtime)
-        timer_tick();
+    if (!options.realtime) {
+        tick_count.store(key_script_next_tick(tick_count.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+        tick_count.notify_all();
+    }
 }
 
 static void null_rest(unsigned) {}

@@ -24,6 +24,7 @@
 #include "video/screen.h"
 
 std::atomic<std::uint32_t> tick_count{0};
+std::uint32_t frame_tick = 0;
 FrameState frame_state{};
 DebugHook debug_hook{};
 bool frame_pacing = true;
@@ -50,8 +51,13 @@ bool menu_pending() { return frame_state.menu_request != 0; }
 void request_redraw() { frame_state.redraw_pending = true; }
 void install_menu_handlers(const MenuHandlers& handlers) { menu_handlers = handlers; }
 
+static std::atomic<bool> clock_stopped{false};
+void stop_clock() { clock_stopped = true; }
+
 void timer_tick()
 {
+    if (clock_stopped.load(std::memory_order_relaxed))
+        return;
     tick_count.fetch_add(1, std::memory_order_relaxed);
     tick_count.notify_all();
 }
@@ -186,6 +192,12 @@ static void serve_request()
 // Sleeps until the timer's next tick: the tick wakes the waiting thread.
 static void wait_for_tick()
 {
+    // Without a timer (headless, not in real time) only the frame ends move
+    // the clock, and a recorded run's clock may stand still: no tick is coming.
+    if (host.headless && !options.realtime) {
+        saved_tick = tick_count.load(std::memory_order_relaxed);
+        return;
+    }
     tick_count.wait(saved_tick, std::memory_order_relaxed);
     saved_tick = tick_count.load(std::memory_order_relaxed);
 }
@@ -251,6 +263,7 @@ bool run_frame()
     if (frame_state.menu_request != 0)
         serve_request();
     serve_hotkeys();
+    frame_tick = tick_count.load(std::memory_order_relaxed);
     rewound = rewind_requested;
     if (rewind_requested) {
         // Counted as a frame: a script that holds the keys for ever still ends.
@@ -358,6 +371,12 @@ void frame_loop_start()
         add_exit_step(print_screen_checksum);
     update_title();
     start_state_files();
+    // A replayed recording's clock starts where the recorded run found it.
+    std::uint32_t start_tick = 0;
+    if (host.headless && !options.realtime && key_script_start_tick(start_tick)) {
+        tick_count = start_tick;
+        resync_frame_pacing();
+    }
     if (options.bench) {
         bench_start = std::chrono::steady_clock::now();
         add_exit_step(print_bench);

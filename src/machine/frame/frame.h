@@ -25,6 +25,9 @@ constexpr std::uint8_t sync_in_line = 0x20;  // inside a line's middle 40 cycles
 // frame). Snapshots carry it: the frame interrupt's divisor and the
 // 80-column switch count in its ticks.
 extern std::atomic<std::uint32_t> tick_count;
+// tick_count as the frame's machine time began, once the menus and the
+// emulator's own keys were served: what a recording notes of the clock.
+extern std::uint32_t frame_tick;
 
 struct FrameState {
     int menu_request;                // 0 none, 1 main menu, 2 options, 3 debugger
@@ -38,6 +41,9 @@ extern FrameState frame_state;
 
 // The host timer callback: counts 50 ticks a second and nothing else.
 void timer_tick();
+// As the run ends: the clock stops, so that every output written at exit
+// (a snapshot, a recording's last tick) sees the same time.
+void stop_clock();
 
 // Runs n ordinary lines; line_target is the absolute cycle count that the
 // bursts run up to, and grows by 64 per line.
