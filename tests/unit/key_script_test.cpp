@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include "ui/console.h"
@@ -184,6 +189,30 @@ TEST_F(KeyScript, TickLinesSetTheClockOfTheirFrames)
     ASSERT_TRUE(load_key_script_text("5 press A\n", "s", error));
     EXPECT_FALSE(key_script_start_tick(tick));
     EXPECT_EQ(key_script_next_tick(41), 42u);
+}
+
+// Headless, nothing but the frames moves the clock: a paused run whose
+// clock a line holds still must not wait for a tick.
+TEST_F(KeyScript, AClockHeldStillNeverHangsAPausedRun)
+{
+    const std::string dir = temp_dir();
+    write_file(dir + "/keys.txt", std::string("0 tick 5 still\n1 press ALT P\n2 release ALT P\n30 tap A\n"));
+    bool ended = false;
+    const RunResult r = run_mo6box_while(
+        {"--rom-dir", make_rom_dir(), "--headless", "--frames", "20", "--keys", dir + "/keys.txt"}, [&](int pid) {
+            // A zombie is a run that ended.
+            for (int i = 0; i < 200 && !ended; ++i) {
+                std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+                std::string pid_text, name, state;
+                stat >> pid_text >> name >> state;
+                ended = state == "Z";
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended)
+                kill(pid, SIGKILL);
+        });
+    EXPECT_TRUE(ended) << "the run hung";
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(KeyScript, StartLinesNameTheMediaAndStateOfARecording)
