@@ -127,10 +127,16 @@ bool parse_point(const std::string& line, Breakpoint& point, std::string& error,
                 return false;
         } else if (word == "count" && k + 1 < w.size()) {
             const std::string& n = w[k + 1];
-            long v = 0;
-            for (char c : n)
-                v = std::isdigit(static_cast<unsigned char>(c)) && v < 100000000 ? v * 10 + (c - '0') : -1;
-            if (n.empty() || v < 1) {
+            // Digits only, up to a hundred million hits.
+            long v = n.empty() ? -1 : 0;
+            for (char c : n) {
+                if (!std::isdigit(static_cast<unsigned char>(c)) || v >= 100000000) {
+                    v = -1;
+                    break;
+                }
+                v = v * 10 + (c - '0');
+            }
+            if (v < 1) {
                 error = "count takes a number of hits from 1 up, not " + n;
                 return false;
             }

@@ -262,6 +262,9 @@ TEST(Breakpoints, BadPointLinesAreRefusedWithTheReason)
         {"2000 if A", "bad condition A: no comparison (= <> < > <= >=)"},
         {"2000 if A=zz", "no symbol zz"},
         {"2000 count 0", "count takes a number of hits from 1 up, not 0"},
+        {"2000 count 3x", "count takes a number of hits from 1 up, not 3x"},
+        {"2000 count 11111111111111111111111", "count takes a number of hits from 1 up, not 11111111111111111111111"},
+        {"2000 count x1111111111111111111111", "count takes a number of hits from 1 up, not x1111111111111111111111"},
         {"2000 every 2", "unexpected every (if COND, count N)"},
     };
     for (const auto& c : cases) {
