@@ -1,7 +1,7 @@
 ; A 6809 self-test of the arithmetic flags, as a signed cartridge that the
 ; free firmware starts at reset. Each check loads a register and CC, runs
 ; one instruction and compares the result and the flags with the MC6809
-; data sheet's. The outcome is left in memory:
+; data sheet's; the last three check what SWI2, SWI3 and SYNC do. The outcome is left in memory:
 ;   $2400  $A5 every check passed, $EE one failed
 ;   $2401  number of the failing check (from 1), or of checks passed
 ; and a failing check also stores, to the unhandled I/O addresses
@@ -17,11 +17,16 @@ N               EQU     $08
 Z               EQU     $04
 V               EQU     $02
 C               EQU     $01
+E               EQU     $80
 MASKED          EQU     $50             ; I and F: no interrupt during a check
+STATUS          EQU     $A7E7           ; bit 7: in the picture, bit 5: in a line
 
 RESULT          EQU     PROGRAM_RAM
 CHECK           EQU     PROGRAM_RAM+1
 GOT_WORD        EQU     PROGRAM_RAM+2   ; 2 bytes: a 16-bit result
+FRAME           EQU     PROGRAM_RAM+4   ; 12 bytes: the frame a call must stack
+SAVED_S         EQU     PROGRAM_RAM+16  ; 2 bytes
+CALL_STACK      EQU     PROGRAM_RAM+$100 ; S during a call: its frame lies below
 PASSED          EQU     $A5
 FAILED          EQU     $EE
 SPY             EQU     $A7D0
@@ -71,7 +76,7 @@ byte_failed     LDY     #byte_masks
 words           LDX     #word_checks
 word_check      LDB     ,X
                 CMPB    #$FF
-                BEQ     passed
+                BEQ     interrupts
                 INC     CHECK
                 ASLB
                 LDU     #word_ops
@@ -109,6 +114,89 @@ failed          STB     SPY+2
 passed          LDA     #PASSED
                 STA     RESULT
                 BRA     *
+
+; ---------------------------------------------------------- SWI2, SWI3, SYNC
+; SWI2 and SWI3 stack the whole state with E set and leave I and F as they
+; were. The free firmware's vectors for them return at once (RTI), so the
+; frame they left below S is read back: CC with E, A, B, DP, X, Y, U and the
+; return address. SYNC with the frame interrupt masked waits until it comes,
+; after the picture, and goes on without taking it: the status register
+; read next shows neither the picture's bit nor a line's.
+interrupts      INC     CHECK
+                LDX     #after_swi2
+                BSR     expect_frame
+                STS     SAVED_S
+                LDS     #CALL_STACK
+                LDX     #$1234
+                LDY     #$5678
+                LDU     #$9ABC
+                LDD     #$4321
+                ORCC    #MASKED
+                ANDCC   #MASKED
+                ORCC    #N|C
+                SWI2
+after_swi2      LDS     SAVED_S
+                BSR     check_frame
+                INC     CHECK
+                LDX     #after_swi3
+                BSR     expect_frame
+                STS     SAVED_S
+                LDS     #CALL_STACK
+                LDX     #$1234
+                LDY     #$5678
+                LDU     #$9ABC
+                LDD     #$4321
+                ORCC    #MASKED
+                ANDCC   #MASKED
+                ORCC    #N|C
+                SWI3
+after_swi3      LDS     SAVED_S
+                BSR     check_frame
+                INC     CHECK
+                ORCC    #MASKED
+picture         LDA     STATUS
+                BPL     picture
+                SYNC
+                LDA     STATUS
+                BITA    #$A0
+                LBEQ    passed
+                LDB     #0
+                LDY     #0
+                LBRA    failed
+
+; X: the return address the frame must hold.
+expect_frame    STX     FRAME+10
+                LDA     #E|MASKED|N|C
+                STA     FRAME
+                LDD     #$4321
+                STD     FRAME+1
+                TFR     DP,A
+                STA     FRAME+3
+                LDD     #$1234
+                STD     FRAME+4
+                LDD     #$5678
+                STD     FRAME+6
+                LDD     #$9ABC
+                STD     FRAME+8
+                RTS
+
+; The 12 bytes below CALL_STACK against FRAME; a difference fails with the
+; byte got in A and the one expected in Y's high byte.
+check_frame     LDX     #CALL_STACK-12
+                LDY     #FRAME
+                LDB     #12
+compare_frame   LDA     ,X+
+                CMPA    ,Y+
+                BNE     frame_failed
+                DECB
+                BNE     compare_frame
+                RTS
+frame_failed    PSHS    A
+                LDA     -1,Y
+                CLRB
+                TFR     D,Y
+                PULS    A
+                LBRA    failed
 
 ; ---------------------------------------------------------------- 8-bit
 ; Entered with A and CC set; leave the result in A and CC in B.

@@ -299,6 +299,52 @@ TEST(Interrupts, SwiStacksEverythingAndRtiReturns)
     EXPECT_EQ(packed_cc(), 0x81u);
 }
 
+// SWI2 and SWI3 stack the whole state as SWI does, through their own
+// vectors, and leave I and F as they were; RTI comes back from either.
+TEST(Interrupts, Swi2AndSwi3StackEverythingWithoutMasking)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t prefix;
+        std::uint32_t vector;
+        std::uint8_t cc;
+    };
+    const Case cases[] = {
+        {"SWI2, unmasked", 0x10, 0xFFF4, 0x05},
+        {"SWI2, masked", 0x10, 0xFFF4, 0x50},
+        {"SWI3, unmasked", 0x11, 0xFFF2, 0x0A},
+        {"SWI3, masked", 0x11, 0xFFF2, 0x53},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        fresh_machine();
+        CpuState& c = cpu_state;
+        memory.monitor_bank[0][0xFF2] = 0x41;  // SWI3
+        memory.monitor_bank[0][0xFF3] = 0x00;
+        memory.monitor_bank[0][0xFF4] = 0x42;  // SWI2
+        memory.monitor_bank[0][0xFF5] = 0x00;
+        memory.monitor_bank[0][0xFFA] = 0x40;  // SWI
+        memory.monitor_bank[0][0xFFB] = 0x00;
+        poke(t.vector == 0xFFF4 ? 0x4200 : 0x4100, {0x3B});  // RTI
+        c.A = 0x11; c.B = 0x22; c.DP = 0x33; c.X = 0x4455; c.Y = 0x6677; c.U = 0x8899; c.S = 0x8000;
+        unpack_cc(t.cc);
+        EXPECT_EQ(run_code({t.prefix, 0x3F}), 20u);
+        EXPECT_EQ(c.PC, t.vector == 0xFFF4 ? 0x4200u : 0x4100u);
+        EXPECT_EQ(c.S, 0x7FF4u);
+        EXPECT_EQ(packed_cc(), 0x80u | t.cc);
+        const std::uint8_t frame[] = {static_cast<std::uint8_t>(0x80 | t.cc), 0x11, 0x22, 0x33, 0x44, 0x55,
+                                      0x66, 0x77, 0x88, 0x99, 0x30, 0x02};
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(read_byte(0x7FF4 + i), frame[i]) << "byte " << i;
+        c.A = c.B = c.DP = c.X = c.Y = c.U = 0;
+        execute_instruction();
+        EXPECT_EQ(c.PC, 0x3002u);
+        EXPECT_EQ(c.X, 0x4455u);
+        EXPECT_EQ(c.S, 0x8000u);
+        EXPECT_EQ(packed_cc(), 0x80u | t.cc);
+    }
+}
+
 TEST(Interrupts, RtiWithEClearPullsOnlyCcAndPc)
 {
     fresh_machine();
@@ -354,8 +400,7 @@ TEST(Traps, CassetteTrapInTheMonitorServesATapeBit)
 
 // The dispatch against the instruction set's own table: every opcode with a
 // row takes time, and every other unprefixed byte is a one-byte instruction
-// of no cycles. SYNC, SWI2 and SWI3 are passed over on this machine; the
-// two traps have tests of their own.
+// of no cycles. The two traps have tests of their own.
 TEST(Dispatch, DefinedOpcodesAreExactlyTheInstructionSet)
 {
     for (int page = 0; page < 3; ++page)
@@ -363,8 +408,7 @@ TEST(Dispatch, DefinedOpcodesAreExactlyTheInstructionSet)
             if (page == 0 && (code == 0x01 || code == 0x02 || code == 0x10 || code == 0x11))
                 continue;
             SCOPED_TRACE("page " + std::to_string(page) + " code " + std::to_string(code));
-            const bool defined = opcode_pages[page][code].mnemonic != nullptr &&
-                                 !(page == 0 && code == 0x13) && !(page > 0 && code == 0x3F);
+            const bool defined = opcode_pages[page][code].mnemonic != nullptr;
             fresh_machine();
             std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(code), 0x00, 0x00, 0x00};
             if (page > 0)
@@ -384,7 +428,7 @@ TEST(Dispatch, UndefinedBytesAfterAPrefixAreFreeTwoByteInstructions)
     fresh_machine();
     for (int page = 1; page < 3; ++page)
         for (int code = 0; code < 256; ++code) {
-            if (opcode_pages[page][code].mnemonic && code != 0x3F)
+            if (opcode_pages[page][code].mnemonic)
                 continue;
             cpu_state.A = 0x42;
             const std::uint8_t prefix = page == 1 ? 0x10 : 0x11;

@@ -138,6 +138,50 @@ TEST(Frame, CwaiStopsTheLinesUntilTheFrameInterrupt)
     EXPECT_EQ(read_byte(0x7FF4), 0x80 | 0x40 | 0x20 | 0x0F);  // CC stacked with E, I clear
 }
 
+// SYNC waits for the frame interrupt, the machine's only one. Unmasked, it
+// is taken with the return address after SYNC and no instruction run before
+// it; masked, the program goes on after SYNC at the interrupt point, out of
+// the picture and of any line, without taking it.
+TEST(Frame, SyncWaitsForTheFrameInterrupt)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t cc;
+        std::uint8_t interrupts;
+    };
+    const Case cases[] = {{"unmasked: taken", 0x00, 1}, {"masked: goes on untaken", 0x10, 0}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        machine_with(
+            {
+                0xB6, 0xA7, 0xE7,    // 4000 LDA $A7E7
+                0x2A, 0xFB,          //      BPL $4000   into the picture
+                0x13,                // 4005 SYNC
+                0xB6, 0xA7, 0xE7,    // 4006 LDA $A7E7
+                0xB7, 0x50, 0x03,    //      STA $5003   the status as the wait ended
+                0x7C, 0x50, 0x00,    // 400C INC $5000
+                0x20, 0xFB,          //      BRA $400C
+            },
+            {
+                0xB6, 0x50, 0x00,    // 4800 LDA $5000
+                0xB7, 0x50, 0x02,    //      STA $5002   the count when the IRQ came
+                0x7C, 0x50, 0x01,    //      INC $5001
+                0x3B,                //      RTI
+            });
+        poke(0x5000, {0, 0, 0xFF, 0xFF});
+        unpack_cc(t.cc);
+        run_frame();
+        EXPECT_EQ(read_byte(0x5001), t.interrupts);
+        EXPECT_EQ(read_byte(0x5003) & (sync_visible | sync_in_line), 0);
+        EXPECT_GT(read_byte(0x5000), 0);  // the frame's last stretch ran
+        if (t.interrupts) {
+            EXPECT_EQ(read_byte(0x5002), 0);  // nothing ran between SYNC and the IRQ
+            EXPECT_EQ(word_at(0x7FFE), 0x4006u);
+        }
+        EXPECT_FALSE(frame_state.stop_flag);
+    }
+}
+
 TEST(Frame, MaskedInterruptIsSkippedAndNotRemembered)
 {
     const Image counter = {0x30, 0x01, 0x20, 0xFC};             // 4000 LEAX 1,X; BRA $4000

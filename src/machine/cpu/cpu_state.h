@@ -1,7 +1,7 @@
 #pragma once
 // The Motorola 6809 as the MO6 uses it: registers, lazily packed condition
 // codes, the IRQ entry and reset. Only IRQ is wired on this machine (the
-// gate array's frame interrupt); FIRQ, NMI, SYNC, SWI2 and SWI3 are not.
+// gate array's frame interrupt); FIRQ and NMI are not.
 //
 // Condition codes live in flag holders that handlers write with raw, unmasked
 // results; CC is assembled by pack_cc only when something reads it, and every

@@ -89,12 +89,19 @@ CPU_INLINE void execute(Core& c)
     else if constexpr (op == Op::Orcc) or_cc<k>(c);
     else if constexpr (op == Op::Andcc) and_cc<k>(c);
     else if constexpr (op == Op::Cwai) clear_and_wait<k>(c);
-    else if constexpr (op == Op::Swi) software_interrupt<k>(c);
+    else if constexpr (op == Op::Swi) software_interrupt<0xFFFA, CC_I | CC_F, k>(c);
+    else if constexpr (op == Op::Swi2) software_interrupt<0xFFF4, 0, k>(c);
+    else if constexpr (op == Op::Swi3) software_interrupt<0xFFF2, 0, k>(c);
+    else if constexpr (op == Op::Sync) synchronize<k>(c);
     else if constexpr (op == Op::Rti) return_from_interrupt<k>(c);
     else if constexpr (op == Op::Nop) no_operation<k>(c);
-    // SYNC, SWI2 and SWI3 pass as undefined opcodes on this machine, as
-    // does every code without a row.
-    else static_assert(op == Op::Undefined || op == Op::Sync || op == Op::Swi2 || op == Op::Swi3);
+    else static_assert(op == Op::Undefined);
+}
+
+constexpr bool ends_burst(int page, int code)
+{
+    const Op op = decode(opcode_pages[page][code]).op;
+    return op == Op::Cwai || op == Op::Sync;
 }
 
 constexpr bool defined_on_page0(int code)
@@ -127,7 +134,7 @@ enum class Run { Burst, Through, Step };
     } while (0)
 
 // Page 0's prefixes go on to their page's table; its undefined codes run
-// what extra_opcodes holds for them. CWAI ends a burst.
+// what extra_opcodes holds for them. CWAI and SYNC end a burst.
 #define OPCODE(P, N)                                                                                        \
     op_##P##_##N:                                                                                           \
     if constexpr (P == 0 && (N == 0x10 || N == 0x11)) {                                                     \
@@ -137,7 +144,7 @@ enum class Run { Burst, Through, Step };
         goto undefined_opcode;                                                                              \
     } else {                                                                                                \
         execute<P, N>(c);                                                                                   \
-        if constexpr (How == Run::Burst && decode(opcode_pages[P][N]).op == Op::Cwai)                       \
+        if constexpr (How == Run::Burst && ends_burst(P, N))                                                \
             goto done;                                                                                      \
         NEXT;                                                                                               \
     }

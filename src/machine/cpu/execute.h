@@ -5,11 +5,11 @@
 #include "cpu/cpu_state.h"
 
 // Instructions while frame_cycles < target and stop_flag is clear: the frame
-// loop's bursts. CWAI sets stop_flag and ends the burst; so does a stop_flag
-// already set on entry.
+// loop's bursts. CWAI and SYNC set stop_flag and end the burst; so does a
+// stop_flag already set on entry.
 void cpu_burst(std::uint32_t target);
-// Instructions while frame_cycles < target, CWAI or not: the rest of a
-// frame after its interrupt.
+// Instructions while frame_cycles < target, CWAI and SYNC or not: the rest
+// of a frame after its interrupt.
 void cpu_run_through(std::uint32_t target);
 // One instruction: the debugger's step. Time limits are the caller's.
 void execute_instruction();

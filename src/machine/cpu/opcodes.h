@@ -16,9 +16,8 @@
 // post-byte adds its own; PSH and PUL add one per byte moved, a taken long
 // conditional branch one, and RTI of a whole frame nine.
 //
-// The debugger's listing shows every opcode by this mnemonic and mode.
-// SYNC, SWI2 and SWI3 are part of the set though this machine's processor
-// passes over them; the two emulator traps (0x01, 0x02) are not.
+// The debugger's listing shows every opcode by this mnemonic and mode. The
+// two emulator traps (0x01, 0x02) are not part of the set.
 #include <array>
 #include <cstdint>
 

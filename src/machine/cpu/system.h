@@ -1,9 +1,9 @@
 #pragma once
 // Instructions that move the processor's own state: pushes and pulls of any
-// register set, TFR and EXG, the CC instructions, CWAI, SWI, RTI and NOP.
-// These are the only handlers that pack CC, and only because they read or
-// write it whole. CWAI's wait belongs to the dispatch loop, which ends its
-// burst.
+// register set, TFR and EXG, the CC instructions, CWAI and SYNC, the three
+// software interrupts, RTI and NOP. These are the only handlers that pack
+// CC, and only because they read or write it whole. The waits of CWAI and
+// SYNC belong to the frame loop: the dispatch loop ends its burst there.
 #include <bit>
 
 #include "frame/frame.h"
@@ -133,12 +133,26 @@ CPU_INLINE void clear_and_wait(Core& c)
     frame_state.stop_flag = true;
 }
 
+// SYNC waits for an interrupt. The frame interrupt is the machine's only
+// source, so it stops the frame's bursts as CWAI does: at the interrupt
+// point an unmasked interrupt is taken, a masked one lets the program go on
+// after SYNC without being taken.
 template <std::uint32_t Cycles>
+CPU_INLINE void synchronize(Core& c)
+{
+    c.cycles += Cycles;
+    frame_state.stop_flag = true;
+}
+
+// SWI masks IRQ and FIRQ; SWI2 and SWI3, the system calls of programs
+// written for the chip, leave the masks as they were.
+template <std::uint32_t Vector, std::uint32_t Masks, std::uint32_t Cycles>
 CPU_INLINE void software_interrupt(Core& c)
 {
     stack_entire_state(c);
-    set_core_cc(c, core_cc(c) | CC_I | CC_F);
-    c.PC = read16(c, 0xFFFA);
+    if constexpr (Masks != 0)
+        set_core_cc(c, core_cc(c) | Masks);
+    c.PC = read16(c, Vector);
     c.cycles += Cycles;
 }
 

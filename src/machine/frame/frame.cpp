@@ -292,7 +292,7 @@ bool run_frame()
         wide_switch();
     frame_interrupt();
 
-    // The rest of the frame, CWAI or not, up to its last cycle.
+    // The rest of the frame, CWAI, SYNC or not, up to its last cycle.
     if (debug_hook.active)
         checked_burst(cycles_per_frame, false);
     cpu_run_through(cycles_per_frame);

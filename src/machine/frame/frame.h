@@ -31,7 +31,7 @@ extern std::uint32_t frame_tick;
 
 struct FrameState {
     int menu_request;                // 0 none, 1 main menu, 2 options, 3 debugger
-    bool stop_flag;                  // set by CWAI: the frame's bursts are empty
+    bool stop_flag;                  // set by CWAI and SYNC: the frame's bursts are empty
     bool redraw_pending;             // next frame re-renders in raster order
     std::uint8_t sync_register;      // 0xA7E7
     std::uint32_t wide_switch_tick;  // 0: no 80-column switch pending
