@@ -11,7 +11,7 @@
 void start_state_files();
 
 // $XDG_STATE_HOME/mo6box (else ~/.local/state/mo6box), then the identity of
-// the medium in use (core/medium_identity.h) with ".m6s".
+// the medium in use (app/medium_identity.h) with ".m6s".
 std::string quick_state_path();
 
 // The quick keys' actions; the outcome shows in the window's title.
