@@ -84,6 +84,17 @@ uninstall:
 	@case "$(PREFIX)" in /*) ;; *) echo "PREFIX must be an absolute directory"; exit 2;; esac
 	cd "$(DESTDIR)$(PREFIX)" && rm -f $(INSTALLED_FILES)
 	-cd "$(DESTDIR)$(PREFIX)" && rmdir share/mo6box/roms share/mo6box/media share/mo6box 2>/dev/null
+	$(update-mime)
+
+# The prefix's caches of types and entries rebuilt without ours, as the
+# install rebuilt them with them (cmake --install); a staged install leaves
+# that to its package.
+define update-mime
+	-@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null && [ -d "$(PREFIX)/share/mime/packages" ]; then \
+	  update-mime-database "$(PREFIX)/share/mime"; fi
+	-@if [ -z "$(DESTDIR)" ] && command -v update-desktop-database >/dev/null && [ -d "$(PREFIX)/share/applications" ]; then \
+	  update-desktop-database "$(PREFIX)/share/applications"; fi
+endef
 
 bench: build web
 	cmake --build $(BUILD) --target bench

@@ -29,7 +29,7 @@ grep -q "$prefix/share/mo6box/media/demo.k7" "$prefix/share/man/man1/mo6box.1" &
     ! grep -q "/usr/local\|PREFIX/" "$prefix/share/man/man1/mo6box.1" ||
     { echo "FAIL: the manual page does not name the prefix installed to"; fail=1; }
 # Each kind the entry opens is declared with the pattern of its files.
-for kind in "application/x-mo6-tape *.k7" "application/x-mo6-cartridge *.m5" "application/x-mo6box-snapshot *.m6s"; do
+for kind in "application/x-thomson-cassette *.k7" "application/x-mo6-cartridge *.m5" "application/x-mo6box-snapshot *.m6s"; do
     set -- $kind
     grep -q "^MimeType=.*$1;" "$prefix/share/applications/mo6box.desktop" ||
         { echo "FAIL: the desktop entry does not open $1"; fail=1; }
@@ -37,6 +37,19 @@ for kind in "application/x-mo6-tape *.k7" "application/x-mo6-cartridge *.m5" "ap
         { echo "FAIL: $1 is not declared with $2"; fail=1; }
 done
 grep -qx "Icon=mo6box" "$prefix/share/applications/mo6box.desktop" || { echo "FAIL: the desktop entry has no icon"; fail=1; }
+# The rebuilt database maps each pattern to a type the entry opens, and so
+# does the system's own where it knows the pattern already (*.k7): a second
+# type of ours for it would leave a file manager to pick one of the two.
+types=$(sed -n 's/^MimeType=//p' "$prefix/share/applications/mo6box.desktop" | tr ';' ' ')
+for globs in "$prefix/share/mime/globs2" /usr/share/mime/globs2; do
+    [ -f "$globs" ] || continue
+    for pattern in k7 m5 m6s; do
+        type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$pattern\$/\1/p" "$globs" | head -1)
+        [ -n "$type" ] || [ "$globs" != "$prefix/share/mime/globs2" ] || { echo "FAIL: $globs has no *.$pattern"; fail=1; }
+        [ -z "$type" ] || echo "$types" | grep -qw "$type" ||
+            { echo "FAIL: $globs gives *.$pattern the type $type, which the desktop entry does not open"; fail=1; }
+    done
+done
 if command -v man >/dev/null && man --version >/dev/null 2>&1; then
     MANWIDTH=80 man -l "$prefix/share/man/man1/mo6box.1" 2>"$work/man.err" | grep -q "Alt+Shift+R" ||
         { echo "FAIL: the manual page does not read: $(cat "$work/man.err")"; fail=1; }

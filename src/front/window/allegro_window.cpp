@@ -11,6 +11,7 @@
 
 #include "app/run_control.h"
 #include "video/surfaces.h"
+#include "front/window/window_identity.h"
 
 BITMAP* window_buffer = nullptr;
 WindowCounts window_counts{};
@@ -57,6 +58,7 @@ bool open_window(int scale, bool fullscreen)
     if (set_gfx_mode(driver, window_width, window_height, 0, 0) != 0)
         return false;
     set_window_title(title.c_str());
+    set_window_icon();
     window_buffer = create_bitmap_ex(32, window_width, window_height);
     redraw_window();
     // Getting the focus back redraws the whole window at the next present.

@@ -16,6 +16,7 @@
 #include "front/window/allegro_window.h"
 #include "ui/console.h"
 #include "front/window/display_watch.h"
+#include "front/window/window_identity.h"
 #include "app/host.h"
 #include "app/key_script.h"
 
@@ -35,6 +36,7 @@ static bool allegro_quit_requested()
 static bool allegro_host_init()
 {
     use_quiet_background_manager();
+    name_window_class();
     if (allegro_init() != 0)
         return false;
     allegro_started = true;
