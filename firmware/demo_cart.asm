@@ -17,27 +17,40 @@ start           JSR     MON_CLS
                 JSR     MON_LOCATE
                 LDX     #text_hello
                 JSR     MON_PRINT
-                ; Text rows 8 and 9: the sixteen colours, two columns each.
+                ; Text rows 8 and 9: the sixteen colours, two columns each,
+                ; each swatch on a frame of black, or white for the dark
+                ; ones, so that the blue one shows on the blue text area.
                 LDA     PIA_PA
                 ANDA    #$FF-PA_FORM
                 STA     PIA_PA
                 LDX     #SCREEN+8*ROW_BYTES+4
 band_line       CLRA
-band_colour     PSHS    A
-                LDB     #$11
-                MUL
+band_colour     LDY     #swatch_colours
+                LDB     A,Y
                 STB     ,X+
                 STB     ,X+
-                PULS    A
                 INCA
                 CMPA    #16
                 BNE     band_colour
                 LEAX    8,X
                 CMPX    #SCREEN+10*ROW_BYTES+4
                 BLO     band_line
+                ; The swatches' dots, all but the frame's line above and
+                ; below and a dot at each side.
                 LDA     PIA_PA
                 ORA     #PA_FORM
                 STA     PIA_PA
+                LDX     #SCREEN+8*ROW_BYTES+LINE_BYTES+4
+band_dots       LDB     #16
+band_swatch     LDA     #$7F
+                STA     ,X+
+                LDA     #$FE
+                STA     ,X+
+                DECB
+                BNE     band_swatch
+                LEAX    8,X
+                CMPX    #SCREEN+10*ROW_BYTES-LINE_BYTES+4
+                BLO     band_dots
                 LDD     #$0C01
                 JSR     MON_LOCATE
                 LDX     #text_key
@@ -46,6 +59,10 @@ band_colour     PSHS    A
                 STA     CART_MARK
                 JSR     MON_GETKEY
                 RTS
+
+; Each colour over its frame (form dots the colour, the rest the frame).
+swatch_colours  FCB     $07,$17,$20,$30,$47,$57,$60,$70
+                FCB     $87,$90,$A0,$B0,$C0,$D0,$E0,$F0
 
 text_hello      FCC     "Hello from the mo6box demo cartridge."
                 FCB     KEY_ENTER,KEY_ENTER

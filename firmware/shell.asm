@@ -17,6 +17,11 @@ cold            LDX     #text_hint
 
 warm_prompt     LDS     #STACK_TOP
                 ANDCC   #$AF
+                LDX     back_text
+                BEQ     prompt
+                LDD     #0
+                STD     back_text
+                JSR     MON_PRINT
 prompt          LDA     cur_col
                 BEQ     prompt_mark
                 LDA     #KEY_ENTER
@@ -93,6 +98,7 @@ commands        FDB     name_help,cmd_help,help_help
                 FDB     name_colors,cmd_colors,help_colors
                 FDB     name_beep,cmd_beep,help_beep
                 FDB     name_dac,cmd_dac,help_dac
+                FDB     name_joy,cmd_joy,help_joy
                 FDB     name_load,cmd_load,help_load
                 FDB     name_cart,cmd_cart,help_cart
                 FDB     name_dump,cmd_dump,help_dump
@@ -109,6 +115,8 @@ name_colors     FCC     "COLORS"
 name_beep       FCC     "BEEP"
                 FCB     0
 name_dac        FCC     "DAC"
+                FCB     0
+name_joy        FCC     "JOY"
                 FCB     0
 name_load       FCC     "LOAD"
                 FCB     0
@@ -130,6 +138,8 @@ help_colors     FCC     "COLORS     the 16 colours"
 help_beep       FCC     "BEEP       a tone on the buzzer"
                 FCB     0
 help_dac        FCC     "DAC        sweep on the 6-bit converter"
+                FCB     0
+help_joy        FCC     "JOY        the joysticks and mouse, live"
                 FCB     0
 help_load       FCC     "LOAD       load and run a tape program"
                 FCB     0
@@ -266,6 +276,8 @@ hex_bad         ORCC    #1
                 RTS
 
 address_needed  LDX     #text_address
+                JSR     MON_PRINT
+                LDX     #text_address_dump
                 JMP     MON_PRINT
 
 ; ---------------------------------------------------------------- HELP
@@ -319,11 +331,18 @@ dump_put        JSR     MON_PUTCHAR
                 BNE     dump_line
                 RTS
 
+; The program may leave any mode, palette or plane behind: the prompt comes
+; back on a fresh screen, saying where it is.
 cmd_go          JSR     parse_hex
-                BCS     address_needed
+                BCS     go_address
                 TFR     D,X
                 JSR     ,X
-                LDX     #text_back
+                LDD     #text_back
+                STD     back_text
+                JMP     MON_WARM
+go_address      LDX     #text_address
+                JSR     MON_PRINT
+                LDX     #text_address_go
                 JMP     MON_PRINT
 
 ; ---------------------------------------------------------------- MEM
@@ -386,6 +405,7 @@ cart_signature  FCC     "MO6BOX"
 
                 INCLUDE "shell_screen.inc"
                 INCLUDE "shell_sound.inc"
+                INCLUDE "shell_joy.inc"
                 INCLUDE "shell_tape.inc"
                 INCLUDE "shell_texts.inc"
                 END

@@ -80,10 +80,11 @@ long frames_after(const std::vector<std::string>& commands, long first = 60, lon
 // The 25 text rows of the screen as the firmware drew them: each 8 x 8 cell
 // of the form plane of RAM bank 0 matched against the font in the monitor
 // image; '?' for a cell that is no glyph (the cursor).
-std::vector<std::string> screen_text(const Image& ram)
+std::vector<std::string> screen_text(const Image& ram, std::size_t plane = 8192)
 {
     const std::string monitor = read_file(roms + "/mon_0.bin");
-    constexpr std::size_t font = 0x30, glyphs = 95, form = 8192;
+    constexpr std::size_t font = 0x30, glyphs = 95;
+    const std::size_t form = plane;
     std::vector<std::string> rows;
     if (ram.size() < 16384 || monitor.size() < font + glyphs * 8)
         return rows;
@@ -188,11 +189,13 @@ TEST(Firmware, TypedCommandsAnswerOnTheScreen)
     };
     const Case cases[] = {
         {"help", {">help", "HELP       this list", "MODES      the display modes, key: next",
-                  "DUMP addr  show memory in hexadecimal", "MEM        the memory map"}},
+                  "JOY        the joysticks and mouse, live", "DUMP addr  show memory in hexadecimal",
+                  "MEM        the memory map"}},
         {"frobnicate 12", {"Unknown command: frobnicate", "Type HELP for the commands."}},
         {"dump f000", {"F000 7E F", "F030 00 00 00 00 00 00 00 00 ........"}},
         {"dump xyz", {"Give a hexadecimal address: DUMP C000"}},
-        {"go f00f", {"Back at the prompt."}},
+        {"go", {"Give a hexadecimal address: GO 2400"}},
+        {"go 12345", {"Give a hexadecimal address: GO 2400"}},
         {"mem", {"2400-9FFF free for programs", "Window bank at 6000: 2"}},
         {"cart", {"No cartridge with the mo6box signature"}},
         {"load", {"Searching...", "No program found on the tape."}},
@@ -223,46 +226,111 @@ TEST(Firmware, ShiftCapsLockAndLineEditing)
 
 TEST(Firmware, ModesShowEachDisplayModeInTurn)
 {
-    // The number of further keys after MODES, the mode it shows and the
-    // checksum of its test picture. The 80-column picture is taken once it
-    // has moved to the 640 x 480 screen, three seconds on.
+    // The number of further keys after MODES, the mode it shows, the
+    // checksum of its test picture and its caption, where the text row can be
+    // read back as glyphs: from the form plane, or from the colour plane in
+    // page 2. The 80-column picture is taken once it has moved to the
+    // 640 x 480 screen, three seconds on.
     struct Case {
         int keys;
         std::uint8_t mode;
         const char* checksum;
+        const char* caption;
+        std::size_t plane;
     };
     const Case cases[] = {
-        {0, 0x00, "7F327B16"}, {1, 0x21, "320186C5"}, {2, 0x24, "85328645"},
-        {3, 0x25, "BB85F7C5"}, {4, 0x26, "287D4EC5"}, {5, 0x2A, "01A255C5"},
-        {6, 0x3F, "520A4BC5"}, {7, 0x41, "6D9BD1C5"}, {8, 0x7B, "A7CF06C5"},
+        {0, 0x00, "A097440D", " 1/9 40 columns, 16 colours (00)", 8192},
+        {1, 0x21, "BE9BF7C5", " 2/9 bitmap 4 colours (21)", 8192},
+        {2, 0x24, "5E796ACD", " 3/9 page 1 (24)", 8192},
+        {3, 0x25, "05BD974D", " 4/9 page 2 (25)", 0},
+        {4, 0x26, "D3633717", " 5/9 overlay of 2 pages (26)", 8192},
+        {5, 0x2A, "AAB6F7DB", " 6/9 80 columns (2A)", 8192},
+        {6, 0x3F, "11A1EF37", nullptr, 0},
+        {7, 0x41, "D28489AF", nullptr, 0},
+        {8, 0x7B, "C90EDE1F", nullptr, 0},
     };
     for (const Case& c : cases) {
         std::string keys = typed({"modes"});
         long frame = frames_after({"modes"});
         for (int k = 0; k < c.keys; ++k)
-            keys += std::to_string(frame += 60) + " tap SPACE\n";
-        const Machine run = run_machine(frame + (c.mode == 0x2A ? 200 : 60), keys);
+            keys += std::to_string(frame += 100) + " tap SPACE\n";
+        const Machine run = run_machine(frame + (c.mode == 0x2A ? 200 : 100), keys);
         EXPECT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_EQ(run.checksum, c.checksum) << "mode " << std::hex << int(c.mode);
+        if (c.caption) {
+            const std::vector<std::string> rows = screen_text(run.ram, c.plane);
+            EXPECT_EQ(rows.empty() ? "" : rows[0], c.caption) << "mode " << std::hex << int(c.mode);
+        }
     }
     // One key more and the prompt is back in 40 columns.
     std::string keys = typed({"modes"});
     long frame = frames_after({"modes"});
     for (int k = 0; k < 9; ++k)
-        keys += std::to_string(frame += 60) + " tap SPACE\n";
+        keys += std::to_string(frame += 100) + " tap SPACE\n";
     keys += typed({"mem"}, frame + 40);
     const Machine run = run_machine(frame + 200, keys);
     EXPECT_TRUE(shows(run, "Window bank at 6000: 2"));
 }
 
-TEST(Firmware, ColorsShowsSixteenBars)
+// Where a colour stands on the screen, it must differ from what is around
+// it: its dots in the form plane over a frame of another colour.
+void expect_framed(const Machine& run, std::size_t cell, int colour, const char* what)
+{
+    const std::uint8_t attribute = run.ram[cell];
+    EXPECT_EQ(attribute >> 4, colour) << what;
+    EXPECT_NE(attribute & 15, colour) << what << ": the colour on a frame of itself";
+    EXPECT_EQ(run.ram[8192 + cell], 0) << what << ": no frame above it";
+    EXPECT_NE(run.ram[8192 + cell + 3 * 40], 0) << what << ": no dots";
+}
+
+TEST(Firmware, ColorsNamesEachColourOverAFrameItStandsOutFrom)
 {
     const Machine run = run_machine(frames_after({"colors"}) + 40, typed({"colors"}));
-    EXPECT_TRUE(shows(run, "\n 9\n 10\n"));
+    EXPECT_TRUE(shows(run, "\n  0 black         ?"));
+    EXPECT_TRUE(shows(run, "\n  4 blue          ?"));
+    EXPECT_TRUE(shows(run, "\n 15 orange        ?"));
     EXPECT_TRUE(shows(run, "Press a key to go back."));
-    // Colour plane of text row 3 + n, column 5: both nibbles n.
+    // Text row 3 + n, column 18 onwards: the bar of colour n.
     for (int n = 0; n < 16; ++n)
-        EXPECT_EQ(run.ram[(3 + n) * 320 + 5], n * 0x11) << "bar " << n;
+        expect_framed(run, (3 + n) * 320 + 18, n, ("bar " + std::to_string(n)).c_str());
+}
+
+TEST(Firmware, JoyShowsThePressedLinesLive)
+{
+    // Keypad 5 and 3: joystick 0 up and right; keypad plus: joystick 1's fire.
+    // Joystick 0's up line is the left mouse button's too. The arrows are
+    // keys of the machine as well, and leave JOY on; Enter ends it.
+    const long start = frames_after({"joy"});
+    std::string keys = typed({"joy"}) + std::to_string(start) + " press KP5 KP3 KP_PLUS\n";
+    const Machine held = run_machine(start + 20, keys);
+    EXPECT_TRUE(shows(held, "Joystick 0  UP  down  left  RIGHT fire\n"));
+    EXPECT_TRUE(shows(held, "Joystick 1  up  down  left  right FIRE\n"));
+    EXPECT_TRUE(shows(held, "Mouse       LEFT  right\n"));
+
+    keys += std::to_string(start + 20) + " release KP5 KP3 KP_PLUS\n";
+    keys += std::to_string(start + 30) + " press UP\n";
+    const Machine released = run_machine(start + 60, keys);
+    EXPECT_TRUE(shows(released, "Joystick 0  up  down  left  right fire\n"));
+    EXPECT_TRUE(shows(released, "Joystick 1  up  DOWN  left  right fire\n")) << "Up is keypad 8's code";
+    EXPECT_TRUE(shows(released, "Mouse       left  right\n"));
+
+    keys += std::to_string(start + 60) + " release UP\n" + std::to_string(start + 70) + " tap RETURN\n" +
+            typed({"mem"}, start + 90);
+    const Machine ended = run_machine(frames_after({"mem"}, start + 90), keys);
+    EXPECT_TRUE(shows(ended, ">mem\n0000-1FFF screen"));
+}
+
+TEST(Firmware, GoComesBackToAFreshPrompt)
+{
+    // MON_HEX2 at F00F prints A and returns: the prompt comes back on a
+    // cleared screen, under the title, with what went before gone.
+    const Machine run = run_machine(frames_after({"help", "go f00f"}), typed({"help", "go f00f"}));
+    const std::vector<std::string> rows = screen_text(run.ram);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "Back at the prompt.");
+    EXPECT_EQ(rows[2].substr(0, 1), ">");
+    EXPECT_EQ(rows[3], "");
+    EXPECT_FALSE(shows(run, "HELP       this list"));
 }
 
 TEST(Firmware, LoadRunsTheDemoTape)
@@ -379,6 +447,9 @@ TEST(Firmware, SignedCartridgeStartsAtReset)
     const Machine run = run_machine(200, "", {"--cart", media + "/demo.m5", "--exit-on", cart_done});
     EXPECT_EQ(run.result.status, 0) << "the cartridge never ran: " << run.result.err;
     EXPECT_TRUE(shows(run, "Hello from the mo6box demo cartridge."));
+    // Its band: text rows 8 and 9 from column 4, two columns per colour.
+    for (int n = 0; n < 16; ++n)
+        expect_framed(run, 8 * 320 + 4 + 2 * n, n, ("swatch " + std::to_string(n)).c_str());
     // A key gives the prompt back, where CART starts it again.
     std::string keys = "150 tap SPACE\n" + typed({"cart"}, 200);
     const Machine again = run_machine(frames_after({"cart"}, 200), keys, {"--cart", media + "/demo.m5"});

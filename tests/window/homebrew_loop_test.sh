@@ -31,7 +31,7 @@ wait_window $prog_pid || fail "no window"
 xdotool mousemove 300 200
 wait_for 60 logged_times "execution at B039 (point 1)" 1 || fail "no stop at band_colour"
 key s
-wait_for 60 logged_times "PC : b03b" 1 || fail "the step did not move on"
+wait_for 60 logged_times "PC : b03d" 1 || fail "the step did not move on"
 key k
 wait_for 60 logged_times "Breakpoints and watchpoints" 1 || fail "no list of points"
 xdotool type '!1'
