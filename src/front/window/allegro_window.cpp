@@ -11,6 +11,7 @@
 
 #include "app/run_control.h"
 #include "video/surfaces.h"
+#include "front/window/window_drops.h"
 #include "front/window/window_identity.h"
 
 BITMAP* window_buffer = nullptr;
@@ -59,6 +60,7 @@ bool open_window(int scale, bool fullscreen)
         return false;
     set_window_title(title.c_str());
     set_window_icon();
+    accept_drops();
     window_buffer = create_bitmap_ex(32, window_width, window_height);
     redraw_window();
     // Getting the focus back redraws the whole window at the next present.

@@ -16,6 +16,7 @@
 #include "front/window/allegro_window.h"
 #include "ui/console.h"
 #include "front/window/display_watch.h"
+#include "front/window/window_drops.h"
 #include "front/window/window_identity.h"
 #include "app/host.h"
 #include "app/key_script.h"
@@ -141,7 +142,11 @@ static void allegro_start_timer()
     background_tick(timer_tick);
 }
 
-static void allegro_end_frame() { allegro_input_end_frame(); }
+static void allegro_end_frame()
+{
+    allegro_input_end_frame();
+    poll_drops();
+}
 static void allegro_rest(unsigned ms) { rest(ms); }
 
 void use_allegro_host()

@@ -37,19 +37,17 @@ static std::vector<unsigned long> icon_cardinals()
     return cardinals;
 }
 
-static Window toplevel_window()
-{
-    // Allegro draws into a child of the window the window manager frames.
-    return _xwin.wm_window ? _xwin.wm_window : _xwin.window;
-}
+unsigned long toplevel_window() { return _xwin.wm_window ? _xwin.wm_window : _xwin.window; }
+
+const char* display_name() { return _xwin.display ? DisplayString(_xwin.display) : nullptr; }
 
 bool set_window_icon()
 {
     static const std::vector<unsigned long> icon = icon_cardinals();
     const Window window = toplevel_window();
-    if (icon.empty() || !_xwin.display || !window)
+    if (icon.empty() || !display_name() || !window)
         return false;
-    Display* display = XOpenDisplay(DisplayString(_xwin.display));
+    Display* display = XOpenDisplay(display_name());
     if (!display)
         return false;
     const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);

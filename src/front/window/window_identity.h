@@ -10,3 +10,8 @@ void name_window_class();
 // its display are left alone. False, with nothing changed, when the window or
 // the display cannot be reached.
 bool set_window_icon();
+
+// The window the window manager frames (Allegro draws into a child of it),
+// 0 before the first set_gfx_mode; and the name of the library's display.
+unsigned long toplevel_window();
+const char* display_name();
