@@ -31,4 +31,20 @@ check() {  # file, what
 }
 check "$work/capture.wav" "played by the voice"
 check "$work/mixed.wav" "mixed"
+
+# A device that cannot be opened is said once on the error stream (and on
+# the picture); --sound off asks for silence and hears no word of it.
+cat >"$work/broken.conf" <<CONF
+pcm.!default { type hw card 99 }
+CONF
+for sound in on off; do
+    ALSA_CONFIG_PATH="$work/broken.conf" "$mo6box" --rom-dir "$work/roms" --frames 20 --sound $sound \
+        </dev/null >"$work/out_$sound" 2>"$work/err_$sound"
+    status=$?
+    [ $status = 0 ] || { echo "FAIL: with no device and --sound $sound, status $status"; fail=1; }
+    said=$(grep -c "no sound device" "$work/err_$sound")
+    expected=1
+    [ $sound = off ] && expected=0
+    [ "$said" = $expected ] || { echo "FAIL: --sound $sound with no device: said $said times: $(cat "$work/err_$sound")"; fail=1; }
+done
 exit $fail

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "app/options.h"
+#include "app/run_control.h"
 #include "front/window/allegro_devices.h"
 
 static SAMPLE loop_sample;
@@ -27,11 +31,23 @@ static int quiet_install_sound()
     return result;
 }
 
+// Once, where the user looks: the options menu alone would only show "pas
+// de son" chosen. --sound off asked for silence and hears no word of it.
+static void tell_no_sound()
+{
+    if (!options.sound)
+        return;
+    std::fprintf(stderr, "mo6box: no sound device could be opened; the machine runs silent\n");
+    show_message("no sound device: silent");
+}
+
 bool allegro_start_sound(std::uint8_t* samples, int length, int frequency)
 {
     // With no device the call succeeds with no driver at all.
-    if (quiet_install_sound() != 0 || !digi_driver || digi_driver->id == DIGI_NONE)
+    if (quiet_install_sound() != 0 || !digi_driver || digi_driver->id == DIGI_NONE) {
+        tell_no_sound();
         return false;
+    }
     loop_sample = SAMPLE{};
     loop_sample.bits = 8;
     loop_sample.stereo = 0;
@@ -43,8 +59,10 @@ bool allegro_start_sound(std::uint8_t* samples, int length, int frequency)
     loop_sample.data = samples;
     lock_sample(&loop_sample);
     voice = allocate_voice(&loop_sample);
-    if (voice < 0)
+    if (voice < 0) {
+        tell_no_sound();
         return false;
+    }
     voice_set_frequency(voice, frequency);
     voice_set_playmode(voice, PLAYMODE_LOOP);
     voice_start(voice);
