@@ -24,6 +24,7 @@ constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::QuickSave, "quick_save", "F7", false, quick_save, "save the state of the machine"},
     {HotkeyAction::QuickLoad, "quick_load", "F8", false, quick_load, "back to the saved state"},
     {HotkeyAction::Rewind, "rewind", "Alt+Backspace", true, request_rewind, "held: step back in time"},
+    {HotkeyAction::UndoLoad, "undo_load", "Shift+F8", false, undo_quick_load, "the state before the last quick load"},
 }};
 
 static constexpr bool rows_in_order()

@@ -28,6 +28,7 @@ enum class HotkeyAction : std::uint8_t {
     QuickSave,
     QuickLoad,
     Rewind,
+    UndoLoad,
     count,
 };
 constexpr int hotkey_count = static_cast<int>(HotkeyAction::count);

@@ -126,6 +126,9 @@ static void tell(const std::string& text)
         std::printf("mo6box: %s\n", text.c_str());
 }
 
+// The machine as it was before the last quick load, until it is undone.
+static std::vector<std::uint8_t> state_before_load;
+
 void quick_save()
 {
     const std::string path = quick_state_path();
@@ -145,10 +148,34 @@ void quick_load()
     if (const std::string former = former_quick_state_path();
         !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0)
         path = former;
+    // The machine as it was, for the refusal below and for one undo.
+    std::vector<std::uint8_t> before;
+    capture_snapshot(before);
+    const std::string medium = inserted_medium_identity();
     std::string error;
-    if (load_snapshot(path, error)) {
-        const std::string& other = snapshot_other_rom_images();
-        return tell("state loaded: " + path + (other.empty() ? "" : " (made with other ROM images: " + other + ")"));
+    if (!load_snapshot(path, error))
+        return tell("cannot load the state: " + error);
+    // A file found under the medium's name may still hold another medium (an
+    // older mo6box's file named after a base name alone): the medium in the
+    // drive stays, as --load-state refuses one that is not the snapshot's.
+    if (inserted_medium_identity() != medium) {
+        const std::string other = inserted_medium_identity();
+        std::string restore_error;
+        restore_snapshot(before, restore_error);
+        return tell("not loaded: " + path + " was saved with another medium (" + other + ")");
     }
-    tell("cannot load the state: " + error);
+    state_before_load = std::move(before);
+    const std::string& other = snapshot_other_rom_images();
+    tell("state loaded: " + path + (other.empty() ? "" : " (made with other ROM images: " + other + ")"));
+}
+
+void undo_quick_load()
+{
+    if (state_before_load.empty())
+        return tell("no load to undo");
+    std::string error;
+    if (!restore_snapshot(state_before_load, error))
+        return tell("cannot undo the load: " + error);
+    state_before_load.clear();
+    tell("load undone");
 }

@@ -17,3 +17,5 @@ std::string quick_state_path();
 // The quick keys' actions; the outcome shows in the window's title.
 void quick_save();
 void quick_load();
+// Puts the machine back as it was before the last quick load, once.
+void undo_quick_load();

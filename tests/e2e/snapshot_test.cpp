@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -166,6 +167,49 @@ TEST(Snapshot, QuickSaveAndLoadUseTheStateDirectoryUnderTheMediumsName)
     EXPECT_NE(none.result.out.find("cannot load the state: " + dir + "/home/.local/state/mo6box/mo6box.m6s: "),
               std::string::npos)
         << none.result.out;
+}
+
+// Shift+F8 puts the machine back as it was before the last quick load, once.
+TEST(Snapshot, AQuickLoadCanBeUndoneOnce)
+{
+    const std::string dir = temp_dir();
+    const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir + "/home"}};
+    const std::string keys = "40 tap F7\n60 type help\n90 tap RETURN\n150 tap F8\n";
+    const Outputs loaded = run(dir, "loaded", 200, keys, {}, env);
+    const Outputs undone =
+        run(dir, "undone", 200, keys + "155 press LSHIFT F8\n156 release LSHIFT F8\n170 press LSHIFT F8\n171 release LSHIFT F8\n", {}, env);
+    const Outputs typed = run(dir, "typed", 200, "60 type help\n90 tap RETURN\n", {}, env);
+    ASSERT_EQ(undone.result.status, 0) << undone.result.err;
+    EXPECT_NE(undone.result.out.find("mo6box: load undone\n"), std::string::npos) << undone.result.out;
+    EXPECT_NE(undone.result.out.find("mo6box: no load to undo\n"), std::string::npos) << undone.result.out;
+    EXPECT_EQ(loaded.result.out.find("load undone"), std::string::npos);
+    // The load took the typing away; the undo brings it back.
+    EXPECT_FALSE(loaded.png == typed.png);
+    EXPECT_TRUE(undone.png == typed.png);
+}
+
+// A quick save found under the medium's former name but made with another
+// medium of that name is not loaded: the machine and its medium stay.
+TEST(Snapshot, AQuickLoadOfAnotherMediumIsRefused)
+{
+    const std::string dir = temp_dir();
+    const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir + "/home"}};
+    std::filesystem::create_directories(dir + "/a");
+    std::filesystem::create_directories(dir + "/b");
+    write_file(dir + "/a/game.k7", Image(300, 0x11));
+    write_file(dir + "/b/game.k7", Image(300, 0x22));
+    std::filesystem::create_directories(dir + "/state/mo6box");
+    const Outputs other = run(dir, "other", 20, "", {"--tape", dir + "/b/game.k7", "--save-state",
+                                                    dir + "/state/mo6box/game.m6s"}, env);
+    ASSERT_EQ(other.result.status, 0) << other.result.err;
+    const Outputs refused = run(dir, "refused", 80, "50 tap F8\n", {"--tape", dir + "/a/game.k7"}, env);
+    const Outputs plain = run(dir, "plain", 80, "", {"--tape", dir + "/a/game.k7"}, env);
+    ASSERT_EQ(refused.result.status, 0) << refused.result.err;
+    EXPECT_NE(refused.result.out.find("mo6box: not loaded: " + dir + "/state/mo6box/game.m6s was saved with another medium"),
+              std::string::npos)
+        << refused.result.out;
+    EXPECT_TRUE(refused.ram == plain.ram);
+    EXPECT_TRUE(refused.png == plain.png);
 }
 
 TEST(Snapshot, RewindStepsBackAndTheMachineRunsOnFromThere)
