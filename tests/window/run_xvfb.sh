@@ -26,6 +26,11 @@ mkdir -p "$HOME"
 # The menus' language goes by the locale: French, the texts the tests read,
 # unless a test sets another.
 export LC_ALL=C
+# A sound device that opens and plays into nothing: without one the program
+# says so, on the picture and the error stream, which the tests read. A test
+# of the sound sets its own.
+printf 'pcm.!default { type null }\n' >"$work/alsa-null.conf"
+export ALSA_CONFIG_PATH="$work/alsa-null.conf"
 # In the sanitizer build: the library's X11 and sound modules are unloaded at
 # exit and what they still hold is reported as leaks of unknown modules. Our
 # own code's leaks are the unit tests' business.
