@@ -23,9 +23,11 @@ BLACK=0,0,0
 box_x=4 box_y=185
 ground=$(pixel "$WORK/start.png" "$(window_x $box_x)" "$(window_y $box_y)")
 [ "$ground" != $BLACK ] || fail "the prompt's picture is black where the message goes"
+# Held a fifth of a second, as a hand does: a loaded machine can be slow to
+# see a shorter press.
 chord() {
     xdotool keydown "$1"
-    sleep 0.1
+    sleep 0.2
     xdotool keyup "$1"
 }
 title() { xdotool getwindowname "$WINDOW"; }
