@@ -20,7 +20,10 @@ mkdir -p "$work/window_state" "$work/replay_state"
 quick_save() { ls "$1"/mo6box/*.m6s 2>/dev/null | head -1; }
 has_quick_save() { [ -n "$(quick_save "$1")" ]; }
 
-XDG_STATE_HOME="$work/window_state" "$mo6box" --rom-dir "$roms" --record-keys "$work/keys.txt" \
+# No sound device, as the headless replay has none: a voice that plays
+# would leave mixed samples in the window's snapshots that the replay's lack.
+printf 'pcm.!default { type hw card 99 }\n' >"$work/alsa-none.conf"
+ALSA_CONFIG_PATH="$work/alsa-none.conf" XDG_STATE_HOME="$work/window_state" "$mo6box" --rom-dir "$roms" --record-keys "$work/keys.txt" \
     --screenshot "$work/window.png" --dump-ram "$work/window.ram" --save-state "$work/window.m6s" \
     </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
