@@ -25,6 +25,15 @@ constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::QuickLoad, "quick_load", "F8", false, quick_load, "back to the saved state"},
     {HotkeyAction::Rewind, "rewind", "Alt+Backspace", true, request_rewind, "held: step back in time"},
     {HotkeyAction::UndoLoad, "undo_load", "Shift+F8", false, undo_quick_load, "the state before the last quick load"},
+    {HotkeyAction::Slot1, "slot_1", "Alt+1", false, [] { choose_quick_slot(1); }, "slot 1 for F7 and F8 (each medium has nine)"},
+    {HotkeyAction::Slot2, "slot_2", "Alt+2", false, [] { choose_quick_slot(2); }, "slot 2 for F7 and F8"},
+    {HotkeyAction::Slot3, "slot_3", "Alt+3", false, [] { choose_quick_slot(3); }, "slot 3 for F7 and F8"},
+    {HotkeyAction::Slot4, "slot_4", "Alt+4", false, [] { choose_quick_slot(4); }, "slot 4 for F7 and F8"},
+    {HotkeyAction::Slot5, "slot_5", "Alt+5", false, [] { choose_quick_slot(5); }, "slot 5 for F7 and F8"},
+    {HotkeyAction::Slot6, "slot_6", "Alt+6", false, [] { choose_quick_slot(6); }, "slot 6 for F7 and F8"},
+    {HotkeyAction::Slot7, "slot_7", "Alt+7", false, [] { choose_quick_slot(7); }, "slot 7 for F7 and F8"},
+    {HotkeyAction::Slot8, "slot_8", "Alt+8", false, [] { choose_quick_slot(8); }, "slot 8 for F7 and F8"},
+    {HotkeyAction::Slot9, "slot_9", "Alt+9", false, [] { choose_quick_slot(9); }, "slot 9 for F7 and F8"},
 }};
 
 static constexpr bool rows_in_order()

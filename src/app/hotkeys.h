@@ -29,6 +29,15 @@ enum class HotkeyAction : std::uint8_t {
     QuickLoad,
     Rewind,
     UndoLoad,
+    Slot1,
+    Slot2,
+    Slot3,
+    Slot4,
+    Slot5,
+    Slot6,
+    Slot7,
+    Slot8,
+    Slot9,
     count,
 };
 constexpr int hotkey_count = static_cast<int>(HotkeyAction::count);

@@ -101,7 +101,23 @@ static bool make_directories(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string quick_state_path() { return state_directory() + "/" + inserted_medium_identity() + ".m6s"; }
+int quick_slot = 1;
+
+std::string quick_state_path()
+{
+    std::string name = state_directory() + "/" + inserted_medium_identity();
+    if (quick_slot != 1)
+        name += '-' + std::to_string(quick_slot);
+    return name + ".m6s";
+}
+
+void choose_quick_slot(int slot)
+{
+    if (slot < 1 || slot > quick_slots)
+        return;
+    quick_slot = slot;
+    show_message("slot " + std::to_string(slot));
+}
 
 // Where quick saves went before they were named by identity: the medium's
 // base name itself. Loaded only when that name is a plain file name, so that
@@ -137,7 +153,7 @@ void quick_save()
     if (!make_directories(path.substr(0, slash)))
         error = path.substr(0, slash) + ": " + std::strerror(errno);
     else if (save_snapshot(path, error))
-        return tell("state saved: " + path);
+        return tell("state saved in slot " + std::to_string(quick_slot) + ": " + path);
     tell("cannot save the state: " + error);
 }
 
@@ -145,7 +161,7 @@ void quick_load()
 {
     std::string path = quick_state_path();
     struct stat st;
-    if (const std::string former = former_quick_state_path();
+    if (const std::string former = quick_slot == 1 ? former_quick_state_path() : "";
         !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0)
         path = former;
     // The machine as it was, for the refusal below and for one undo.
@@ -166,7 +182,7 @@ void quick_load()
     }
     state_before_load = std::move(before);
     const std::string& other = snapshot_other_rom_images();
-    tell("state loaded: " + path + (other.empty() ? "" : " (made with other ROM images: " + other + ")"));
+    tell("state loaded from slot " + std::to_string(quick_slot) + ": " + path + (other.empty() ? "" : " (made with other ROM images: " + other + ")"));
 }
 
 void undo_quick_load()

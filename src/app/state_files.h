@@ -10,8 +10,15 @@
 // --save-state exit step. A refused file ends the run with status 2.
 void start_state_files();
 
+// Slots 1 to 9 per medium, chosen with Alt+1 .. Alt+9: F7 and F8 save and
+// load the slot chosen (1 at start).
+constexpr int quick_slots = 9;
+extern int quick_slot;
+void choose_quick_slot(int slot);
+
 // $XDG_STATE_HOME/mo6box (else ~/.local/state/mo6box), then the identity of
-// the medium in use (app/medium_identity.h) with ".m6s".
+// the medium in use (app/medium_identity.h), "-N" for slot N from 2 on
+// (slot 1 is the file a quick save has always had), and ".m6s".
 std::string quick_state_path();
 
 // The quick keys' actions; the outcome shows in the window's title.

@@ -15,6 +15,12 @@
 
 namespace {
 
+Image read_image_file(const std::string& path)
+{
+    const std::string bytes = read_file(path);
+    return Image(bytes.begin(), bytes.end());
+}
+
 const std::string roms = MO6_BINARY_DIR "/roms";
 const std::string media = MO6_BINARY_DIR "/media";
 
@@ -153,11 +159,11 @@ TEST(Snapshot, QuickSaveAndLoadUseTheStateDirectoryUnderTheMediumsName)
     cart.resize(memo5_size, '\xFF');
     const std::string path = dir + "/state/mo6box/" +
                              medium_identity("demo", Image(cart.begin(), cart.end())) + ".m6s";
-    EXPECT_NE(saved.result.out.find("state saved: " + path), std::string::npos) << saved.result.out;
+    EXPECT_NE(saved.result.out.find("state saved in slot 1: " + path), std::string::npos) << saved.result.out;
     EXPECT_FALSE(read_file(path).empty());
     const Outputs loaded = run(dir, "loaded", 60, "0 tap F8\n", {"--cart", media + "/demo.m5"}, env);
     ASSERT_EQ(loaded.result.status, 0) << loaded.result.err;
-    EXPECT_NE(loaded.result.out.find("state loaded: " + path), std::string::npos) << loaded.result.out;
+    EXPECT_NE(loaded.result.out.find("state loaded from slot 1: " + path), std::string::npos) << loaded.result.out;
     EXPECT_TRUE(saved.png == loaded.png);
     EXPECT_TRUE(saved.ram == loaded.ram);
 
@@ -167,6 +173,35 @@ TEST(Snapshot, QuickSaveAndLoadUseTheStateDirectoryUnderTheMediumsName)
     EXPECT_NE(none.result.out.find("cannot load the state: " + dir + "/home/.local/state/mo6box/mo6box.m6s: "),
               std::string::npos)
         << none.result.out;
+}
+
+// Alt+1 .. Alt+9 choose the quick slot of the medium: slot 1 is the file a
+// quick save has always had, slot N the identity with "-N"; F8 loads the
+// slot chosen, and each message names it.
+TEST(Snapshot, QuickSlotsOfOneMedium)
+{
+    const std::string dir = temp_dir();
+    const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir + "/home"}};
+    const std::string tape = media + "/demo.k7";
+    const std::string keys = "30 tap F7\n50 type help\n80 tap RETURN\n"
+                             "120 press ALT 2\n121 release ALT 2\n130 tap F7\n";
+    const Outputs saved = run(dir, "saved", 140, keys, {"--tape", tape}, env);
+    ASSERT_EQ(saved.result.status, 0) << saved.result.err;
+    const std::string base = dir + "/state/mo6box/" + medium_identity("demo", read_image_file(tape));
+    EXPECT_NE(saved.result.out.find("state saved in slot 1: " + base + ".m6s\n"), std::string::npos)
+        << saved.result.out;
+    EXPECT_NE(saved.result.out.find("state saved in slot 2: " + base + "-2.m6s\n"), std::string::npos)
+        << saved.result.out;
+
+    const Outputs one = run(dir, "one", 5, "0 tap F8\n", {"--tape", tape}, env);
+    const Outputs two = run(dir, "two", 5, "0 press ALT 2\n1 release ALT 2\n2 tap F8\n", {"--tape", tape}, env);
+    EXPECT_NE(one.result.out.find("state loaded from slot 1: " + base + ".m6s"), std::string::npos) << one.result.out;
+    EXPECT_NE(two.result.out.find("state loaded from slot 2: " + base + "-2.m6s"), std::string::npos) << two.result.out;
+    // Slot 2 holds the help the user typed after slot 1 was saved.
+    EXPECT_FALSE(one.png == two.png);
+    const Outputs three = run(dir, "three", 5, "0 press ALT 3\n1 release ALT 3\n2 tap F8\n", {"--tape", tape}, env);
+    EXPECT_NE(three.result.out.find("cannot load the state: " + base + "-3.m6s"), std::string::npos)
+        << three.result.out;
 }
 
 // Shift+F8 puts the machine back as it was before the last quick load, once.

@@ -245,7 +245,7 @@ TEST(Snapshot, LoadedAtStartOverOtherRomImagesWarnsNamingThem)
     const RunResult quick_loaded = run_mo6box({"--rom-dir", make_rom_dir({{"mon_1.bin", Image(4096, 0x00)}}),
                                                "--headless", "--frames", "3", "--keys", dir + "/load.keys"},
                                               "", env);
-    EXPECT_NE(quick_loaded.out.find("mo6box: state loaded: " + dir + "/mo6box/mo6box.m6s (made with other ROM images: "
+    EXPECT_NE(quick_loaded.out.find("mo6box: state loaded from slot 1: " + dir + "/mo6box/mo6box.m6s (made with other ROM images: "
                                     "mon_1.bin)\n"),
               std::string::npos)
         << quick_loaded.out;
