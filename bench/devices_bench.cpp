@@ -10,7 +10,7 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "app/host.h"
 #include "app/key_script.h"
 

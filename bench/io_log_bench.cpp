@@ -13,7 +13,7 @@
 
 #include "frame/frame.h"
 #include "app/startup.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
 

@@ -13,7 +13,7 @@
 #include "debugger/trace.h"
 #include "fuzz_machine.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devices/keyboard.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "app/key_script.h"
 

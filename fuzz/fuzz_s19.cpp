@@ -7,7 +7,7 @@
 #include "debugger/s19.h"
 #include "fuzz_machine.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 // The read-only banks, each with its size in cells.
 static std::vector<std::pair<const cell*, std::uint32_t>> read_only_banks()

@@ -17,9 +17,9 @@
 #include "app/files.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/console.h"
 #include "app/text.h"
 #include "devices/keyboard.h"
-#include "ui/console.h"
 
 static std::array<bool, 256> keys_down{};
 static std::atomic<std::uint32_t> changes{0};

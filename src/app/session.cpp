@@ -17,8 +17,8 @@
 #include "app/options.h"
 #include "app/output_file.h"
 #include "debugger/debug_session.h"
+#include "devices/io_registers.h"
 #include "frame/frame.h"
-#include "memory/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
 

@@ -23,7 +23,7 @@
 #include "devices/memo5.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "video/palette.h"
 #include "video/screen.h"

@@ -13,7 +13,7 @@
 #include "app/rom_images.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 
 std::string banner_text(const std::string &rom_dir)

@@ -7,7 +7,7 @@
 #include "cpu/opcodes.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
 std::uint16_t disasm_cursor = 0;

@@ -12,7 +12,7 @@
 #include "debugger/disassembler.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 namespace {
 

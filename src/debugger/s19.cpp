@@ -7,7 +7,7 @@
 
 #include "app/files.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 // Moves past the next 'S'; false at the end of the file.
 static bool skip_to_record(std::FILE* f)

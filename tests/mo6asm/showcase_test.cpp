@@ -9,7 +9,7 @@
 
 #include "assembler.h"
 #include "debugger/disassembler.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "support.h"
 
 namespace {

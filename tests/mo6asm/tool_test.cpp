@@ -10,7 +10,7 @@
 #include "debugger/disassembler.h"
 #include "debugger/s19.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "srecords.h"
 #include "support.h"
 

@@ -18,7 +18,7 @@
 #include "debugger/memory_manager.h"
 #include "debugger/s19.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "support.h"
 

@@ -17,7 +17,7 @@
 #include "debugger/console.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "video/surfaces.h"
 #include "support.h"
 

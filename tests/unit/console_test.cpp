@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "support.h"
 

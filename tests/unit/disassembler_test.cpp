@@ -7,8 +7,8 @@
 #include "assembled.h"
 #include "cpu/cpu_state.h"
 #include "debugger/disassembler.h"
+#include "app/console.h"
 #include "debugger/symbols.h"
-#include "ui/console.h"
 #include "video/palette.h"
 #include "support.h"
 

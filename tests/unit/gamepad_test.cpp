@@ -2,7 +2,7 @@
 
 #include "devices/gamepad.h"
 #include "devices/keyboard.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "app/key_script.h"
 #include "support.h"
 

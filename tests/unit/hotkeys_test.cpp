@@ -8,7 +8,7 @@
 #include "app/run_control.h"
 #include "cpu/cpu_state.h"
 #include "devices/keyboard.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/key_script.h"
 #include "video/surfaces.h"

@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/sound.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "support.h"
 #include "video/palette.h"

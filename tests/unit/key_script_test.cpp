@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/key_recorder.h"
 #include "app/key_script.h"
 #include "support.h"

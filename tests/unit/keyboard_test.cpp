@@ -7,7 +7,7 @@
 #include "frame/frame.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/key_script.h"
 #include "support.h"

@@ -13,7 +13,7 @@
 #include "debugger/memory_manager.h"
 #include "debugger/symbols.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "support.h"
 

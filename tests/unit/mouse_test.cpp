@@ -2,7 +2,7 @@
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
 #include "app/key_script.h"

@@ -9,7 +9,7 @@
 #include "frame/frame.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "app/key_script.h"
 

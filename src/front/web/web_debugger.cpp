@@ -9,10 +9,10 @@
 #include "cpu/cpu_state.h"
 #include "debugger/breakpoints.h"
 #include "debugger/console.h"
+#include "app/console.h"
 #include "debugger/disassembler.h"
 #include "frame/frame.h"
 #include "frame/requests.h"
-#include "ui/console.h"
 #include "video/screen.h"
 
 // A run of the console (u, b) polls for Escape every 4096 instructions: with

@@ -6,7 +6,7 @@
 
 #include "frame/frame.h"
 #include "devices/sound.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 #include "app/key_script.h"
 #include "video/surfaces.h"

@@ -10,7 +10,7 @@
 
 #include "frame/frame.h"
 #include "front/window/allegro_window.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "app/host.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/session.h"
 #include "front/window/allegro_devices.h"
 #include "front/window/allegro_window.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "front/window/display_watch.h"
 #include "front/window/window_drops.h"
 #include "front/window/window_identity.h"

@@ -11,7 +11,7 @@
 #include "frame/requests.h"
 #include "devices/gamepad.h"
 #include "devices/mouse.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
 #include "app/key_script.h"

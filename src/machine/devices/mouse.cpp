@@ -1,6 +1,6 @@
 #include "devices/mouse.h"
 
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
 

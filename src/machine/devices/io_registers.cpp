@@ -1,4 +1,4 @@
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 
 #include <array>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "ui/console.h"
+#include "app/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
-#include "ui/console_log.h"
+#include "app/console_log.h"
 #include "app/host.h"
 
 static constexpr Console blank_console()

@@ -1,4 +1,4 @@
-#include "ui/console_log.h"
+#include "app/console_log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "app/output_file.h"
 #include "app/session.h"
-#include "ui/console.h"
+#include "app/console.h"
 
 // Unicode of code page 437's upper half: accented letters, box drawing,
 // blocks, Greek and mathematical signs.
