@@ -13,6 +13,7 @@
 #include "devices/io_registers.h"
 #include "app/host.h"
 #include "app/key_script.h"
+#include "app/key_tables.h"
 
 namespace
 {

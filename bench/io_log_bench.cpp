@@ -16,6 +16,8 @@
 #include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/host.h"
+#include "app/frame_loop.h"
+#include "app/io_log.h"
 
 namespace {
 

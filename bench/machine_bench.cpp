@@ -22,6 +22,7 @@
 #include "app/host.h"
 #include "video/palette.h"
 #include "video/screen.h"
+#include "app/frame_loop.h"
 
 namespace {
 

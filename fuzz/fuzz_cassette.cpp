@@ -17,6 +17,8 @@
 #include "devices/cassette.h"
 #include "fuzz_machine.h"
 #include "memory/pages.h"
+#include "app/frame_loop.h"
+#include "app/image_file.h"
 
 constexpr std::uint32_t trap_return = 0xF3FE, assembled_byte = 0x2045;
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/hotkeys.h"
+#include "app/key_tables.h"
 #include "app/key_script.h"
 #include "app/rewind.h"
 #include "app/rom_images.h"
@@ -25,9 +27,9 @@
 #include "frame/frame.h"
 #include "frame/requests.h"
 #include "fuzz_machine.h"
-#include "memory/io_registers.h"
+#include "devices/io_registers.h"
 #include "memory/pages.h"
-#include "ui/console.h"
+#include "app/console.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 

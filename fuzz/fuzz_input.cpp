@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/host.h"
 #include "app/key_script.h"
+#include "app/key_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,6 +5,7 @@
 
 #include "devices/keyboard.h"
 #include "fuzz_machine.h"
+#include "app/key_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

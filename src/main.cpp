@@ -14,6 +14,7 @@
 #include "app/key_recorder.h"
 #include "debugger/debug_session.h"
 #include "ui/menus.h"
+#include "app/frame_loop.h"
 
 int main(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #include "app/snapshot.h"
 #include "app/text.h"
 #include "devices/cassette.h"
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "devices/memo5.h"
 
 static bool has_extension(const std::string& path, const char* extension)

@@ -8,19 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/gamepad.h"
 #include "video/surfaces.h"
-
-// A gamepad as the host's joystick driver reports it: each stick's axes
-// from -128 (left, up) to 128 (right, down), and the buttons held.
-constexpr int gamepad_sticks = 5;
-struct GamepadState {
-    bool present = false;
-    int sticks = 0;  // sticks the pad has
-    std::array<std::array<int, 2>, gamepad_sticks> stick{};
-    std::uint32_t buttons = 0;  // bit n: button n held
-    bool operator==(const GamepadState&) const = default;
-};
-constexpr int host_gamepads = 2;
 
 struct Host {
     bool headless;

@@ -9,6 +9,7 @@
 #include "app/text.h"
 #include "app/host.h"
 #include "app/key_script.h"
+#include "app/frame_loop.h"
 
 constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::FullScreen, "fullscreen", "F11, Alt+Enter", false, toggle_fullscreen,

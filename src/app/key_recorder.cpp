@@ -15,6 +15,7 @@
 #include "frame/requests.h"
 #include "app/host.h"
 #include "app/output_file.h"
+#include "app/frame_loop.h"
 
 namespace {
 

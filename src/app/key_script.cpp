@@ -692,7 +692,6 @@ static long typing_start = -1;
 static long typing_clock = 0;
 static std::uint64_t typing_waits_for = 0;  // matrix lines, as keyboard_lookups
 static int scanning_frames = 0;
-bool keyboard_scanned = false;
 
 bool set_typed_text(const std::string& text, std::string& what)
 {

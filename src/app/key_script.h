@@ -50,8 +50,6 @@ void load_key_script_option();
 constexpr int typing_wait_frames = 50;
 bool set_typed_text(const std::string& text, std::string& what);
 bool typing_pending();
-// Set by the keyboard at every read of the matrix.
-extern bool keyboard_scanned;
 
 // Called once per frame end: applies the events of the next frame.
 void key_script_end_frame();

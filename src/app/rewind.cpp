@@ -7,7 +7,7 @@
 
 #include "app/run_control.h"
 #include "app/snapshot.h"
-#include "devices/image_file.h"
+#include "devices/cassette.h"
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include "memory/pages.h"
 #include "app/host.h"
 #include "video/screen.h"
+#include "app/sound_voice.h"
+#include "app/frame_loop.h"
+#include "app/picture_files.h"
 
 bool paused = false;
 

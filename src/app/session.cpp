@@ -21,6 +21,7 @@
 #include "frame/frame.h"
 #include "memory/pages.h"
 #include "app/host.h"
+#include "app/io_log.h"
 
 long frames_run = 0;
 

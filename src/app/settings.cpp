@@ -19,6 +19,8 @@
 #include "app/text.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"
+#include "app/pad_bindings.h"
+#include "app/frame_loop.h"
 
 Settings settings;
 

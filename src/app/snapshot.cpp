@@ -18,7 +18,7 @@
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "devices/keyboard.h"
 #include "devices/memo5.h"
 #include "devices/mouse.h"
@@ -27,6 +27,8 @@
 #include "memory/pages.h"
 #include "video/palette.h"
 #include "video/screen.h"
+#include "app/sound_voice.h"
+#include "app/frame_loop.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "devices/cassette.h"
 #include "devices/memo5.h"
 #include "app/host.h"
+#include "app/image_file.h"
 
 [[noreturn]] static void cannot_open(const char* what, const std::string& path, int error)
 {

@@ -12,7 +12,6 @@
 #include "app/files.h"
 #include "app/rom_images.h"
 #include "cpu/cpu_state.h"
-#include "debugger/disassembler.h"
 #include "devices/io_registers.h"
 #include "memory/pages.h"
 
@@ -167,5 +166,4 @@ void patch_monitor()
 void build_tables()
 {
     build_dispatch_tables();
-    build_mnemonic_table();
 }

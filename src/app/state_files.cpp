@@ -14,7 +14,7 @@
 #include "app/session.h"
 #include "app/snapshot.h"
 #include "devices/cassette.h"
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "devices/memo5.h"
 #include "memory/pages.h"
 #include "app/host.h"

@@ -1,6 +1,6 @@
 // The PNG writer, apart from the surfaces: the browser's build has no libpng
 // and takes its screenshots from the canvas.
-#include "video/surfaces.h"
+#include "app/picture_files.h"
 
 #include <png.h>
 

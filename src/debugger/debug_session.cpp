@@ -30,6 +30,9 @@
 #include "app/host.h"
 #include "app/medium_identity.h"
 #include "video/screen.h"
+#include "app/sound_voice.h"
+#include "app/frame_loop.h"
+#include "app/image_file.h"
 
 // The medium's name as the identity of its quick saves cuts it, without
 // the identity's hash of the content: every assembly of a program changes

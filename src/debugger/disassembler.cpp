@@ -9,7 +9,6 @@
 #include "memory/pages.h"
 #include "app/console.h"
 
-std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
 std::uint16_t disasm_cursor = 0;
 
 // Where a line goes: the console at its cursor, or a string (the trace).
@@ -39,12 +38,14 @@ static bool emit_name(std::uint32_t address)
     return true;
 }
 
-void build_mnemonic_table()
+// Built at compile time from the instruction set's one table.
+static constexpr std::array<std::array<MnemonicEntry, 256>, 3> make_mnemonic_table()
 {
+    std::array<std::array<MnemonicEntry, 256>, 3> table{};
     for (int page = 0; page < 3; ++page)
         for (int code = 0; code < 256; ++code) {
             const OpcodeInfo& info = opcode_pages[page][code];
-            MnemonicEntry& entry = mnemonic_table[page][code];
+            MnemonicEntry& entry = table[page][code];
             entry = {{'I', 'L', 'L', 0, 0, 0}, 0};
             if (!info.mnemonic)
                 continue;
@@ -53,7 +54,10 @@ void build_mnemonic_table()
                 entry.name[k] = info.mnemonic[k];
             entry.mode = info.mode;
         }
+    return table;
 }
+
+const std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table = make_mnemonic_table();
 
 static std::uint8_t next_byte()
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The 6809 disassembler of the debugger. A table built once at start-up
+// The 6809 disassembler of the debugger. A table built at compile time
 // gives every opcode of the three pages (no prefix, prefix 0x10, prefix
 // 0x11) its data-sheet mnemonic and one mode letter; the mode letter alone
 // decides how many operand bytes follow and how they print. Lines are read
@@ -20,12 +20,11 @@ struct MnemonicEntry {
 
 // Pages 0 (no prefix), 1 (prefix 0x10) and 2 (prefix 0x11), indexed by the
 // opcode byte after the prefix.
-extern std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
+extern const std::array<std::array<MnemonicEntry, 256>, 3> mnemonic_table;
 
 // The next address to list; 16 bits, so every advance wraps at 0xFFFF.
 extern std::uint16_t disasm_cursor;
 
-void build_mnemonic_table();
 // Prints the instruction at disasm_cursor at the console cursor, without a
 // line end ("F000 86    LDA  #12"), and advances past its 1 to 5 bytes.
 void disassemble_line();

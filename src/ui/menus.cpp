@@ -10,12 +10,14 @@
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "devices/memo5.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
 #include "debugger/console.h"
 #include "ui/dialogs.h"
+#include "app/frame_loop.h"
+#include "ui/media_dialogs.h"
 
 void install_menus()
 {

@@ -28,6 +28,9 @@
 #include "app/key_script.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/media_dialogs.h"
+#include "app/image_file.h"
+#include "app/frame_loop.h"
 
 namespace {
 

@@ -18,11 +18,13 @@
 
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "devices/keyboard.h"
 #include "devices/memo5.h"
 #include "memory/pages.h"
 #include "support.h"
+#include "app/image_file.h"
+#include "app/key_tables.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "app/console.h"
 #include "video/surfaces.h"
 #include "support.h"
+#include "app/frame_loop.h"
 
 namespace {
 

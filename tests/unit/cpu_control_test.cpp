@@ -11,6 +11,7 @@
 #include "cpu/opcodes.h"
 #include "cpu_run.h"
 #include "memory/pages.h"
+#include "app/image_file.h"
 
 namespace {
 

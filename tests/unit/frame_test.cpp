@@ -9,6 +9,7 @@
 #include "video/surfaces.h"
 #include "support.h"
 #include "video/screen.h"
+#include "app/frame_loop.h"
 
 namespace {
 

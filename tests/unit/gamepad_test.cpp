@@ -5,6 +5,7 @@
 #include "devices/io_registers.h"
 #include "app/key_script.h"
 #include "support.h"
+#include "app/pad_bindings.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "app/key_script.h"
 #include "video/surfaces.h"
 #include "support.h"
+#include "app/frame_loop.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "support.h"
 #include "video/palette.h"
 #include "video/screen.h"
+#include "app/io_log.h"
 
 namespace {
 

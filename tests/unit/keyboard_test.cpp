@@ -11,6 +11,7 @@
 #include "memory/pages.h"
 #include "app/key_script.h"
 #include "support.h"
+#include "app/key_tables.h"
 
 namespace
 {

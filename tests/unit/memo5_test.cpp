@@ -10,6 +10,8 @@
 #include "dialog_script.h"
 #include "memory/pages.h"
 #include "support.h"
+#include "app/image_file.h"
+#include "ui/media_dialogs.h"
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include "support.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "app/image_file.h"
+#include "app/frame_loop.h"
+#include "ui/media_dialogs.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 #include "support.h"
+#include "app/frame_loop.h"
+#include "app/pad_bindings.h"
 
 namespace {
 

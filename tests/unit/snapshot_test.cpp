@@ -23,6 +23,8 @@
 #include "memory/pages.h"
 #include "support.h"
 #include "video/palette.h"
+#include "app/frame_loop.h"
+#include "app/image_file.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "app/wav_writer.h"
 #include "app/host.h"
 #include "support.h"
+#include "app/sound_voice.h"
 
 namespace
 {
@@ -167,8 +168,10 @@ TEST_F(Sound, StartWithoutDeviceStaysSilentUnlessASoundFileIsAsked)
     start_sound();
     options.wav.clear();
     EXPECT_TRUE(sound_on);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         fill_sound_block();
+        write_sound_block();
+    }
     close_wav();
     const std::string wav = read_file(path);
     ASSERT_EQ(wav.size(), 44u + 600u);

@@ -21,6 +21,7 @@
 #include "app/host.h"
 #include "app/key_script.h"
 #include "ui/menus.h"
+#include "app/key_tables.h"
 
 void fresh_machine()
 {

@@ -9,6 +9,7 @@
 #include "video/palette.h"
 #include "video/render.h"
 #include "video/screen.h"
+#include "app/picture_files.h"
 
 static void fresh_screen()
 {

@@ -14,6 +14,7 @@
 #include "frame/frame.h"
 #include "app/options.h"
 #include "app/host.h"
+#include "app/frame_loop.h"
 
 int main(int argc, char** argv)
 {

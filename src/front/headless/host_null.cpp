@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/console.h"
 #include "app/host.h"
+#include "app/machine_hooks.h"
 #include "app/key_script.h"
 
 static bool null_init() { return true; }
@@ -80,6 +81,7 @@ static bool null_console_escape_pressed()
 
 void use_null_host()
 {
+    connect_machine_hooks();
     load_key_script_option();
     host = Host{
         .headless = true,

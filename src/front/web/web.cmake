@@ -2,8 +2,7 @@
 # program around it and the debugger over the web host, without the window,
 # its menus and libpng. Nothing is fetched at build time: no ports.
 file(GLOB MO6_WEB_SOURCES CONFIGURE_DEPENDS
-  src/machine/*/*.cpp src/app/*.cpp src/debugger/*.cpp src/ui/console.cpp src/ui/console_log.cpp
-  src/front/web/*.cpp)
+  src/machine/*.cpp src/machine/*/*.cpp src/app/*.cpp src/debugger/*.cpp src/front/web/*.cpp)
 list(FILTER MO6_WEB_SOURCES EXCLUDE REGEX "/src/app/surfaces_png.cpp$")
 add_executable(mo6box ${MO6_WEB_SOURCES})
 target_include_directories(mo6box PRIVATE src/machine src)

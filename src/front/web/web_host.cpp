@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "app/machine_hooks.h"
+#include "app/picture_files.h"
 #include "frame/frame.h"
 #include "devices/sound.h"
 #include "app/console.h"
@@ -173,6 +175,7 @@ static bool web_console_escape_pressed() { return web_debugger_escape_polled(); 
 
 void use_web_host()
 {
+    connect_machine_hooks();
     host = Host{
         .headless = false,
         .init = web_init,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/frame_loop.h"
+#include "app/image_file.h"
 #include "frame/frame.h"
 #include "app/hotkeys.h"
 #include "app/options.h"

@@ -12,6 +12,7 @@
 #include "frame/frame.h"
 #include "front/window/allegro_devices.h"
 #include "app/key_script.h"
+#include "app/frame_loop.h"
 
 // PC key code of every KEY_* code: the set-1 scan code of the key at that
 // position, 0x80 + code for the E0-prefixed keys, 0 for none.

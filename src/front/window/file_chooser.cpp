@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "devices/image_file.h"
+#include "app/image_file.h"
 #include "front/window/allegro_window.h"
 #include "app/host.h"
 #include "app/key_recorder.h"

@@ -19,6 +19,7 @@
 #include "front/window/window_drops.h"
 #include "front/window/window_identity.h"
 #include "app/host.h"
+#include "app/machine_hooks.h"
 #include "app/key_script.h"
 
 static bool allegro_started = false;
@@ -151,6 +152,7 @@ static void allegro_rest(unsigned ms) { rest(ms); }
 
 void use_allegro_host()
 {
+    connect_machine_hooks();
     load_key_script_option();
     host = Host{
         .headless = false,

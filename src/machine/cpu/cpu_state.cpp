@@ -2,7 +2,6 @@
 
 #include "cpu/execute.h"
 #include "cpu/stack.h"
-#include "devices/cassette.h"
 
 CpuState cpu_state{};
 std::uint32_t frame_cycles = 0;

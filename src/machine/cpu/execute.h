@@ -20,3 +20,7 @@ void execute_instruction();
 // call and read again after it. Start-up installs the emulator's two traps
 // here; tests install probes.
 extern std::array<Handler, 256> extra_opcodes;
+
+// What the cassette trap (opcode 0x02) calls: the tape's bit service, which
+// lives with the tape recorder (devices/cassette.h).
+void cassette_read_bit();

@@ -1,15 +1,12 @@
 #include "devices/cassette.h"
 
-#include <cerrno>
 #include <utility>
 
-#include "frame/requests.h"
 #include "cpu/cpu_state.h"
 #include "memory/pages.h"
-#include "ui/dialogs.h"
 
 TapeState tape;
-PathBuffer tape_path{};
+std::uint32_t media_changes = 0;
 
 // The monitor routine's entry (0xF3FD) plus the trap opcode's own byte.
 constexpr std::uint32_t trap_return = 0xF3FE;
@@ -51,18 +48,19 @@ static void restart_bits()
     tape.current_byte = 0;
 }
 
-bool insert_tape(const char* path)
+void eject_tape()
 {
     close_tape();
     restart_bits();
-    std::vector<std::uint8_t> image;
-    if (!read_image(path, tape_size_limit, image))
-        return false;
+}
+
+void insert_tape_image(std::vector<std::uint8_t> image, std::string name)
+{
+    eject_tape();
     tape.image = std::move(image);
-    tape.name = image_base_name(path);
+    tape.name = std::move(name);
     tape.inserted = true;
     ++media_changes;
-    return true;
 }
 
 void rewind_tape()
@@ -71,26 +69,4 @@ void rewind_tape()
         return;
     tape.position = 0;
     restart_bits();
-}
-
-void cassette_action(int result)
-{
-    if (result == cassette_play) {
-        if (choose_file(tape_chooser_title(), tape_path.data(), path_size, "K7") && !insert_tape(tape_path.data()))
-            report_unusable_image("tape", tape_path.data(), errno);
-    } else if (result == cassette_rewind) {
-        rewind_tape();
-    }
-    // Recording, RETOUR and Escape: no tape writing exists.
-}
-
-int cassette_dialog()
-{
-    // The chooser's start is fixed by what the directory holds when the
-    // dialog first opens, whichever button is chosen then.
-    set_default_path(tape_path, "./k7");
-    const int result = run_dialog(DialogId::Cassette);
-    cassette_action(result);
-    request_redraw();
-    return result;
 }

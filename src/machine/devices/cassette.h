@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/image_file.h"
-
 // The inserted image is read whole when it goes in, so that the tape and
 // its position are plain values a snapshot can carry.
 struct TapeState {
@@ -30,27 +28,21 @@ constexpr std::size_t tape_size_limit = 16u << 20;
 
 extern TapeState tape;
 
-// Where the file chooser starts and what it last returned: "./k7/" when that
-// directory exists at the first opening, else ".".
-extern PathBuffer tape_path;
-
-// The objects of the cassette dialog that close it.
-constexpr int cassette_play = 2, cassette_rewind = 3, cassette_record = 4, cassette_back = 5;
+// Moves whenever a tape or a cartridge goes in or a tape comes out: what
+// the machine did before belongs with another medium, and the rewind ring
+// starts anew.
+extern std::uint32_t media_changes;
 
 // The service of trap opcode 0x02: acts only when PC = 0xF3FE (the opcode
 // came from 0xF3FD). No cycles of its own.
 void cassette_read_bit();
 
-// Takes the inserted tape out, if any, then reads path whole; with a file
-// that cannot be read no tape is inserted, the old one stays out, and the
-// result is false (errno set). The next bit served is the new tape's first.
-bool insert_tape(const char* path);
+// Takes the inserted tape out, if any: the next bit served is the next
+// tape's first.
+void eject_tape();
+// Takes the inserted tape out, then puts image in (its file's base name
+// beside it).
+void insert_tape_image(std::vector<std::uint8_t> image, std::string name);
 // Back to the first bit of the tape; nothing without a tape.
 void rewind_tape();
 void close_tape();
-
-// What the dialog's closing object does (-1: Escape).
-void cassette_action(int result);
-// Runs the cassette dialog from the main menu, then its action; the
-// dialog's result.
-int cassette_dialog();

@@ -7,8 +7,18 @@
 // is analogue) and to the buttons that fire (the first).
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+// A gamepad as the host's joystick driver reports it: each stick's axes
+// from -128 (left, up) to 128 (right, down), and the buttons held.
+constexpr int gamepad_sticks = 5;
+struct GamepadState {
+    bool present = false;
+    int sticks = 0;  // sticks the pad has
+    std::array<std::array<int, 2>, gamepad_sticks> stick{};
+    std::uint32_t buttons = 0;  // bit n: button n held
+    bool operator==(const GamepadState&) const = default;
+};
+constexpr int host_gamepads = 2;
 
 struct GamepadBinding {
     int pad;              // host gamepad 0 or 1; -1 none
@@ -22,15 +32,8 @@ extern std::array<GamepadBinding, 2> gamepad_bindings;
 // How far a stick must lean, of 128, to press a direction.
 constexpr int gamepad_threshold = 64;
 
-// Sets one field of a joystick's binding from the settings file:
-//   pad = 0 | 1 | none          sticks = 0, 2, last | none
-//   fire = 0, 1, ... | none     (buttons 0..31)
-// False (nothing changed) on an unknown joystick, field or value.
-bool gamepad_bind(int joystick, std::string_view field, std::string_view value);
 void gamepad_reset_defaults();
-// The field as gamepad_bind reads it.
-std::string gamepad_binding_text(int joystick, std::string_view field);
 
 // What the bound pad presses of a joystick's lines: bits 0..3 up, down,
-// left, right, bit 4 fire (1 = pressed). From host.gamepad.
+// left, right, bit 4 fire (1 = pressed). From keyboard_hooks.gamepad.
 std::uint8_t gamepad_lines(int joystick);

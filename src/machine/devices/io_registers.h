@@ -20,13 +20,9 @@
 // displayed screen bank), RAM window bank (0xA7E5) and the status register
 // 0xA7E7, whose bits 7 and 5 are the frame loop's raster bits.
 //
-// A store to any other address of the page changes nothing and is logged, one
-// line per store, to "Spy.txt" in the current directory. The lines are
-// buffered: they reach the file at every frame end and at exit, and the file
-// ends at spy_size_limit bytes with a line saying it was cut.
+// A store to any other address of the page changes nothing and goes out
+// through io_hooks, which the program fills in with its I/O log.
 #include <cstdint>
-
-constexpr std::uint64_t spy_size_limit = std::uint64_t{64} << 20;
 
 struct Pia {
     std::uint8_t ORA, DDRA, CRA;
@@ -51,7 +47,9 @@ void io_write(std::uint32_t address, std::uint8_t value);
 // allocation step).
 void reset_io_registers();
 
-// Writes the buffered lines of "Spy.txt" out.
-void flush_spy_log();
-// Closes "Spy.txt" if it is open; the next unhandled store creates it anew.
-void close_spy_log();
+// A store to an address of the I/O page that no register answers, made by
+// the instruction at cpu_state.PC. Unset, nothing is done.
+struct IoHooks {
+    void (*unhandled_store)(std::uint32_t address, std::uint8_t value);
+};
+extern IoHooks io_hooks;

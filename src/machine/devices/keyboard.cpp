@@ -1,20 +1,13 @@
 #include "devices/keyboard.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
-#include "app/files.h"
-#include "frame/frame.h"
-#include "app/hotkeys.h"
 #include "frame/requests.h"
 #include "devices/gamepad.h"
 #include "devices/mouse.h"
 #include "devices/io_registers.h"
 #include "memory/pages.h"
-#include "app/host.h"
-#include "app/key_script.h"
 
 KeyboardState keyboard{};
 
@@ -78,31 +71,13 @@ static bool scan_entry(const std::string& text, std::size_t& at, std::uint32_t& 
     return true;
 }
 
-void load_key_tables(const char* path)
+void default_key_tables()
 {
     key_tables_changed();
     keyboard.key_table.fill(0);
     for (std::size_t i = 0; i < default_keys.size(); ++i)
         keyboard.key_table[2 * i] = default_keys[i];
     keyboard.joystick_keys = default_joystick_keys;
-
-    // No remap.key is the usual case and goes unsaid; one that is there but
-    // cannot be read (a directory, a FIFO that would block) is reported.
-    std::FILE* f = open_regular_file(path, "r");
-    if (!f) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "mo6box: %s (the default keys stand)\n", file_error(path, errno).c_str());
-        return;
-    }
-    // Every entry of a remapping fits in a few kilobytes; reading a huge
-    // file (or a device that never ends) whole would only exhaust memory.
-    constexpr std::size_t remap_size_limit = 1 << 20;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t n; text.size() < remap_size_limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        text.append(chunk, n);
-    std::fclose(f);
-    apply_remap_text(text);
 }
 
 void apply_remap_text(const std::string& text)
@@ -125,16 +100,25 @@ void apply_remap_text(const std::string& text)
     }
 }
 
-void load_key_tables()
-{
-    load_key_tables("remap.key");
-}
+static std::uint32_t no_changes() { return 0; }
+static bool no_key(std::uint8_t) { return false; }
+static void no_scan() {}
+static void no_wait(std::uint8_t) {}
+static bool no_quit() { return false; }
+static bool no_pad(int, GamepadState&) { return false; }
 
-// The emulator's own keys (hotkeys.h) are kept from the machine.
-static bool pc_key_down(std::uint8_t code)
-{
-    return machine_key_down(code);
-}
+KeyboardHooks keyboard_hooks{
+    .input_changes = no_changes,
+    .key_down = no_key,
+    .keys_read = no_scan,
+    .wait_key = no_wait,
+    .quit_requested = no_quit,
+    .load_tables = default_key_tables,
+    .gamepad = no_pad,
+};
+bool keyboard_scanned = false;
+
+static bool pc_key_down(std::uint8_t code) { return keyboard_hooks.key_down(code); }
 
 static constexpr std::uint8_t menu_codes[3] = {pc_escape, pc_f9, pc_f10};
 
@@ -150,7 +134,7 @@ static void refresh_lines(std::uint32_t changes)
     // The count is read first: a change during the reads moves it again.
     keyboard.lines.valid = true;
     keyboard.lines.changes = changes;
-    hotkey_scan();
+    keyboard_hooks.keys_read();
     keyboard.lines.matrix = 0;
     for (int n = 0; n < 64; ++n)
         if (pc_key_down(keyboard.key_table[2 * n]))
@@ -180,7 +164,7 @@ std::uint8_t key_lookup(std::uint8_t value)
 {
     keyboard_scanned = true;
     keyboard_lookups |= std::uint64_t{1} << ((value >> 1) & 63);
-    refresh_lines(host.input_changes());
+    refresh_lines(keyboard_hooks.input_changes());
     return lookup_in_lines(value);
 }
 
@@ -203,11 +187,11 @@ static void menu_keys()
         const std::uint8_t bit = static_cast<std::uint8_t>(1 << i);
         if (!(keyboard.lines.menu & bit) || (keyboard.ignored_until_up & bit))
             continue;
-        while (pc_key_down(menu_codes[i]) && !host.quit_requested())
-            host.wait_key(menu_codes[i]);
+        while (pc_key_down(menu_codes[i]) && !keyboard_hooks.quit_requested())
+            keyboard_hooks.wait_key(menu_codes[i]);
         request_menu(i + 1);
         keyboard.request_posted = true;
-        refresh_lines(host.input_changes());
+        refresh_lines(keyboard_hooks.input_changes());
         keyboard.ignored_until_up &= keyboard.lines.menu;
     }
 }
@@ -269,11 +253,11 @@ static void sample_host(std::uint32_t changes)
 void keyboard_sample()
 {
     if (!keyboard.tables_ready) {
-        load_key_tables();
+        keyboard_hooks.load_tables();
         keyboard.tables_ready = true;
     }
     ++keyboard.sample_number;
-    const std::uint32_t changes = host.input_changes();
+    const std::uint32_t changes = keyboard_hooks.input_changes();
     if (!ports_settled(changes))
         sample_host(changes);
     io_state.system_pia.ORB = lookup_in_lines(io_state.system_pia.ORB);

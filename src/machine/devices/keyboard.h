@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/gamepad.h"
+
 // What the host keys make of the machine's lines. Sampling runs at every
 // line, keys change a few times a second: the lines are recomputed only when
 // the host's change count moves.
@@ -55,13 +57,36 @@ extern KeyboardState keyboard;
 
 constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
 
-// Defaults, then "remap.key" from the current directory when it opens:
+// The default tables: the US positions, the keypad's two joysticks.
+void default_key_tables();
+// The entries of a remap file's text, over the tables as they stand:
 // 'K' index code, '1' slot code, '2' slot code, numbers read as "%x %x".
-// Only the first megabyte of the file is read.
-void load_key_tables();
-void load_key_tables(const char* path);
-// The entries of a remap file's text, over the tables as they stand.
 void apply_remap_text(const std::string& text);
+
+// What the sampling asks of the PC, filled in by the program above. Unset,
+// no key is ever down and the default tables stand.
+struct KeyboardHooks {
+    // A count that moves whenever a key or mouse button may have changed:
+    // the lines are recomputed only then.
+    std::uint32_t (*input_changes)();
+    // The machine's view of a PC key code.
+    bool (*key_down)(std::uint8_t pc_code);
+    // Called as the lines are recomputed, before the keys are read.
+    void (*keys_read)();
+    // Called over and over while the machine stands still until a held
+    // menu key is released, unless quit_requested says the run is ending.
+    void (*wait_key)(std::uint8_t pc_code);
+    bool (*quit_requested)();
+    // At the first sampling: the tables filled in (default_key_tables and
+    // whatever remapping the program brings).
+    void (*load_tables)();
+    // Gamepad pad (0 or 1) as last polled; false with no gamepad driver.
+    bool (*gamepad)(int pad, GamepadState& state);
+};
+extern KeyboardHooks keyboard_hooks;
+
+// Set at every read of the matrix by the machine; the program clears it.
+extern bool keyboard_scanned;
 
 // Polls the host keys: the menu keys (Escape, F9, F10 post menu_request 1,
 // 2, 3 once released), the key line of port B and both joystick ports.

@@ -5,9 +5,9 @@
 // 0xB000..0xCFFF; selectors 0 and 2: the first 4 KB at 0xB000..0xBFFF).
 // Cells 8192..16383 are never loaded and keep their start-up 0. Loading is the
 // whole of the emulation: the processor can never write the bank.
+#include <cstddef>
+#include <cstdint>
 #include <string>
-
-#include "devices/image_file.h"
 
 constexpr int memo5_size = 8192;
 
@@ -19,15 +19,7 @@ struct CartridgeState {
 
 extern CartridgeState cartridge;
 
-// Where the chooser starts: "./memo5/" when that directory exists at the
-// first load, else "."; then the last path chosen.
-extern PathBuffer cartridge_path;
-
 // Copies the first 8192 bytes of the image into cells 0..8191 (0xFF past the
-// end of a short file), straight into the cells: no processor store, no
-// render, no reset. False, with the bank untouched, when the file cannot be
-// opened. Asks for a redraw either way.
-bool load_memo5_file(const char* path);
-
-// The main menu's "Mémo 5..." choice: the file chooser, then the load.
-void load_memo5();
+// end of a short image), straight into the cells: no processor store, no
+// render, no reset.
+void insert_cartridge_image(const std::uint8_t* bytes, std::size_t size, std::string name);

@@ -2,9 +2,13 @@
 
 #include "devices/io_registers.h"
 #include "memory/pages.h"
-#include "app/host.h"
 
 MouseState mouse{};
+
+static void no_attach(bool) {}
+static void no_leds(int) {}
+static bool no_event(int&, int&) { return false; }
+MouseHooks mouse_hooks{.attach = no_attach, .set_leds = no_leds, .poll = no_event};
 
 static void attach()
 {
@@ -13,7 +17,7 @@ static void attach()
     mouse.press_sample = {0, 0};
     mouse.attached = true;
     mouse.reattach_pending = false;
-    host.mouse_attach(true);
+    mouse_hooks.attach(true);
 }
 
 void mouse_reset()
@@ -28,13 +32,13 @@ void mouse_reset()
     p.CRA |= 0x80;
     memory.io_page[0x7CE] = p.CRA;
     mouse.keyboard_leds |= 0x200;
-    host.set_leds(mouse.keyboard_leds);
+    mouse_hooks.set_leds(mouse.keyboard_leds);
     attach();
 }
 
 void mouse_detach()
 {
-    host.mouse_attach(false);
+    mouse_hooks.attach(false);
     mouse.attached = false;
     mouse.buttons = 0;
     mouse.pending = PendingEvent{};
@@ -65,7 +69,7 @@ void mouse_poll(std::uint64_t sample)
         return;
     }
     while (mouse.attached) {
-        if (!mouse.pending.waiting && !host.poll_mouse(mouse.pending.flags, mouse.pending.buttons))
+        if (!mouse.pending.waiting && !mouse_hooks.poll(mouse.pending.flags, mouse.pending.buttons))
             return;
         mouse.pending.waiting = true;
         const int released = mouse.buttons & ~mouse.pending.buttons;

@@ -41,6 +41,18 @@ struct MouseState {
 
 extern MouseState mouse;
 
+// The PC's mouse and keyboard lights, filled in by the program above.
+// Unset, no button event ever comes.
+struct MouseHooks {
+    // While attached, button events are queued for the program thread.
+    void (*attach)(bool attached);
+    void (*set_leds)(int flags);
+    // The oldest queued button event: callback flags and the buttons held
+    // then (bit 0 left, bit 1 right). False when the queue is empty.
+    bool (*poll)(int& flags, int& buttons);
+};
+extern MouseHooks mouse_hooks;
+
 // Releases joystick 0's input lines, sets bit 7 of the game PIA's CRA,
 // lights Num Lock and attaches the mouse. Called by every machine_reset.
 void mouse_reset();

@@ -1,9 +1,6 @@
 #include "devices/sound.h"
 
-#include "app/options.h"
 #include "cpu/cpu_state.h"
-#include "app/wav_writer.h"
-#include "app/host.h"
 
 bool sound_on = false;
 SoundState sound{};
@@ -14,25 +11,6 @@ void reset_sound()
     // The first frame mixes these as converter events of value 1.
     sound.events.fill(1);
     sound.samples.fill(0x7F);
-}
-
-bool start_sound()
-{
-    reset_sound();
-    const bool voice = host.start_sound(sound.samples.data(), sound_length, sound_rate);
-    // A sound file needs the mixer even with no device to play it.
-    bool file = false;
-    if (!options.wav.empty()) {
-        if (!open_wav(options.wav.c_str(), sound_rate))
-            return false;
-        file = true;
-    }
-    sound_on = voice || file;
-    // Sound off from the start is the options menu's "pas de son": the file
-    // records the same silence the speaker plays.
-    if (!host.headless && !options.sound)
-        sound_on = false;
-    return true;
 }
 
 void post_sound_event(std::uint32_t value)
@@ -50,7 +28,6 @@ void fill_sound_block()
             out[i] = 0;
             s.events[i] = empty_event;
         }
-        write_wav_block(out, block_samples);
         return;
     }
     for (int i = 0; i < block_samples; ++i) {
@@ -81,29 +58,9 @@ void fill_sound_block()
             ++s.converter_idle;
         s.events[i] = empty_event;
     }
-    write_wav_block(out, block_samples);
 }
 
-void sync_sound_voice()
+const std::uint8_t* sound_block()
 {
-    if (!sound_on)
-        return;
-    if (sound.write_block == 0)
-        host.sound_position(4 * block_samples);
-    else if (sound.write_block == 4)
-        host.sound_position(0);
-}
-
-void resync_sound_voice()
-{
-    if (sound_on)
-        host.sound_position(((sound.write_block + 4) % sound_blocks) * block_samples);
-}
-
-void silence_sound()
-{
-    sound.write_block = (sound.write_block + 1) % sound_blocks;
-    sound.samples.fill(0x7F);
-    sound.events.fill(empty_event);
-    host.rest(300);
+    return &sound.samples[static_cast<std::size_t>(sound.write_block) * block_samples];
 }

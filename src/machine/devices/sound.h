@@ -34,19 +34,13 @@ struct SoundState {
 
 extern SoundState sound;
 
-// Starts the host voice (silent when there is none, without a message) and
-// the --wav file; sound_on follows the voice, or the file. False when the
-// file cannot be made (the message is out).
-bool start_sound();
 // From io_write while sound_on: 0x8000/0x8100 the buzzer bit became 0/1,
 // 0x80 | bits 0..5 a converter write. One slot per 100 cycles of the frame.
 void post_sound_event(std::uint32_t value);
+// At the frame's end: the next block of the looping buffer mixed from the
+// frame's slots (silence while sound_on is false).
 void fill_sound_block();
-void sync_sound_voice();
-// After a snapshot is restored: the voice put back four blocks behind the
-// restored writer, as sync_sound_voice keeps it.
-void resync_sound_voice();
-// Before a menu or the debugger: silent buffer, empty slots, 300 ms pause.
-void silence_sound();
-// The state start_sound begins from, without touching the host.
+// The block fill_sound_block wrote last, block_samples long.
+const std::uint8_t* sound_block();
+// The state the sound starts from: an empty mixer, a silent buffer.
 void reset_sound();

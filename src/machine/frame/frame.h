@@ -1,9 +1,9 @@
 #pragma once
-// The frame loop owns time: a frame is 19968 processor cycles, 312 lines of
-// 64 cycles (50 above the picture, 200 visible, 50 below, and 768 cycles with
-// no line structure). It interleaves processor bursts with the gate array's
-// raster bits, the keyboard poll, rendering, the frame interrupt, sound and
-// the menu requests, and paces itself on a 50 Hz host tick.
+// A frame is 19968 processor cycles, 312 lines of 64 cycles (50 above the
+// picture, 200 visible, 50 below, and 768 cycles with no line structure).
+// The scheduler (machine.h) interleaves processor bursts with the gate
+// array's raster bits, the keyboard poll, rendering, the frame interrupt and
+// sound; the program above it paces frames on a 50 Hz host tick.
 //
 // What a program polling 0xA7E7 sees: bit 7 is 1 during the 200 visible
 // lines and 0 otherwise; bit 5 is 1 during the middle 40 cycles of each of
@@ -17,9 +17,11 @@ constexpr std::uint32_t cycles_per_frame = 19968;
 constexpr std::uint32_t cycles_per_line = 64;
 constexpr int lines_above = 50, visible_lines = 200, lines_below = 50;
 
-// Bits of the status register 0xA7E7 that the frame loop drives.
+// Bits of the status register 0xA7E7 that the frame drives.
 constexpr std::uint8_t sync_visible = 0x80;  // inside the 200 visible lines
 constexpr std::uint8_t sync_in_line = 0x20;  // inside a line's middle 40 cycles
+
+constexpr std::uint32_t wide_switch_delay = 150;  // ticks: three seconds
 
 // The host's 50 Hz clock, moved by the timer thread (the null host: once a
 // frame). Snapshots carry it: the frame interrupt's divisor and the
@@ -29,6 +31,8 @@ extern std::atomic<std::uint32_t> tick_count;
 // emulator's own keys were served: what a recording notes of the clock.
 extern std::uint32_t frame_tick;
 
+// What the frame gives out between frames rides here too: menu_request is
+// the menu key the program serves before the next frame.
 struct FrameState {
     int menu_request;                // 0 none, 1 main menu, 2 options, 3 debugger
     bool stop_flag;                  // set by CWAI and SYNC: the frame's bursts are empty
@@ -44,23 +48,3 @@ void timer_tick();
 // As the run ends: the clock stops, so that every output written at exit
 // (a snapshot, a recording's last tick) sees the same time.
 void stop_clock();
-
-// Runs n ordinary lines; line_target is the absolute cycle count that the
-// bursts run up to, and grows by 64 per line.
-void run_lines(int n, std::uint32_t& line_target);
-
-// The loop's start (keyboard, timer, sound, screen, reset), then one frame at
-// a time; frame_loop is the two together and never returns. Tests and the
-// benchmark drive frames themselves. run_frame is false when the run is
-// paused: no frame ran, only the keys and the picture were served.
-void frame_loop_start();
-bool run_frame();
-// The last run_frame stepped back in time instead of running (rewind): it
-// is not recorded for the rewind ring.
-bool frame_rewound();
-// After a snapshot is restored: pacing counts from the restored tick, and
-// the next frame is presented.
-void resync_frame_pacing();
-// Instead of run_frame while the rewind keys are held.
-void rewind_frame();
-[[noreturn]] void frame_loop();

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// What the subsystems ask of the frame loop, without reaching into it: a
-// menu served between two frames, a full redraw in the next frame, the
-// machine's reset and the pacing chosen in the options menu. The frame loop
-// serves menus through the handlers the user interface installs, so that it
-// never calls into the menus or the debugger by name.
+// What the subsystems ask of the frame, without reaching into it: a menu
+// served between two frames by the program above, a full redraw in the next
+// frame, the machine's reset, the status register's own bits and the
+// 80-column switch.
 
 // 1 the main menu, 2 the options menu, 3 the debugger.
 void request_menu(int which);
@@ -26,18 +25,3 @@ bool menu_pending();
 // The next frame re-renders the whole picture in raster order.
 void request_redraw();
 void machine_reset();
-
-// The next frame steps back in time instead of running (the rewind key,
-// held, asks for it at every frame).
-void request_rewind();
-
-// Wait for a new tick at each frame end (the options menu's "Vitesse exacte").
-extern bool frame_pacing;
-
-struct MenuHandlers {
-    void (*main_menu)();
-    void (*options_menu)();
-    void (*debugger)();
-};
-// A request whose handler is missing closes at once.
-void install_menu_handlers(const MenuHandlers& handlers);

@@ -1,23 +1,19 @@
 #include "video/screen.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include "app/files.h"
 #include "frame/requests.h"
-#include "app/options.h"
-#include "app/session.h"
 #include "memory/pages.h"
-#include "app/host.h"
 #include "video/palette.h"
 #include "video/render.h"
 
 ScreenState screen_state{0, ScreenKind::Vga};
 
+static void keep_kind(ScreenKind kind) { screen_kind = kind; }
+ScreenHooks screen_hooks{.set_screen = keep_kind};
+
 static void show_wide()
 {
     set_pc_colour(0, palette_state.table[wide_border_entry]);
-    host.set_screen(ScreenKind::Wide);
+    screen_hooks.set_screen(ScreenKind::Wide);
     screen_state.picture_kind = ScreenKind::Wide;
     load_palette_table(1, palette_table_size - 1);
     redraw_all();
@@ -25,7 +21,7 @@ static void show_wide()
 
 static void show_vga()
 {
-    host.set_screen(ScreenKind::Vga);
+    screen_hooks.set_screen(ScreenKind::Vga);
     screen_state.picture_kind = ScreenKind::Vga;
     load_palette_table(0, palette_table_size - 1);
     redraw_all();
@@ -39,7 +35,7 @@ void redraw_all()
 
 void restore_picture(const std::array<PcColour, palette_table_size>& shown)
 {
-    host.set_screen(screen_state.picture_kind);
+    screen_hooks.set_screen(screen_state.picture_kind);
     for (int i = 0; i < palette_table_size; ++i)
         set_pc_colour(i, shown[i]);
     redraw_all();
@@ -91,20 +87,5 @@ void text_screen()
     // may change the mode and come back to the 320 x 200 screen.
     if (screen_kind == ScreenKind::Wide)
         palette_state.table[0] = get_pc_colour(palette_state.border + 1);
-    host.set_screen(ScreenKind::Text);
-}
-
-void print_screen_checksum()
-{
-    std::printf("screen checksum %08X\n", static_cast<unsigned>(surface_checksum(screen_state.picture_kind)));
-}
-
-bool write_picture_png(const char* path) { return write_png(path, screen_state.picture_kind); }
-
-void write_screenshot()
-{
-    if (!write_png(options.screenshot.c_str(), screen_state.picture_kind)) {
-        std::fprintf(stderr, "mo6box: cannot write %s\n", file_error(options.screenshot, errno).c_str());
-        report_output_failure();
-    }
+    screen_hooks.set_screen(ScreenKind::Text);
 }

@@ -19,8 +19,15 @@ struct ScreenState {
 
 extern ScreenState screen_state;
 
+// The PC screen shown changes kind (a mode change, the 80-column switch,
+// the debugger's text screen): the host presents that surface from then on
+// and sets screen_kind. Unset by the program, screen_kind alone follows.
+struct ScreenHooks {
+    void (*set_screen)(ScreenKind kind);
+};
+extern ScreenHooks screen_hooks;
+
 constexpr std::uint8_t mode_80_columns = 0x2A;
-constexpr std::uint32_t wide_switch_delay = 150;  // ticks: three seconds
 
 // The screen that suits the display mode, with every position redrawn.
 void screen_setup();
@@ -36,13 +43,3 @@ void set_display_mode(std::uint8_t value);
 void restore_picture(const std::array<PcColour, palette_table_size>& shown);
 // Renders positions 0..7999 in order.
 void redraw_all();
-
-// The exit step of --screenshot: the picture last shown (the debugger's text
-// screen is not a picture), through the live palette.
-void write_screenshot();
-// The picture last shown as PNG (the screenshot key); false when the file
-// cannot be written.
-bool write_picture_png(const char* path);
-// The exit step of --screen-checksum: "screen checksum XXXXXXXX" on standard
-// output, over the palette indexes of the picture last shown.
-void print_screen_checksum();

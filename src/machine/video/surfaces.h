@@ -37,11 +37,6 @@ inline void set_pc_colour(int index, PcColour colour)
     ++pc_palette_writes;
 }
 
-// Writes the 320 x 200 surface, or the 640 x 480 one for the wide kind, as
-// a PNG through the live palette, border excluded; false when the file
-// cannot be written.
 // FNV-1a over the palette indexes of the surface of that kind, so that a
 // picture can be compared whatever colours the palette gives it.
 std::uint32_t surface_checksum(ScreenKind kind);
-
-bool write_png(const char* path, ScreenKind kind = screen_kind);

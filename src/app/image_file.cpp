@@ -1,12 +1,18 @@
-#include "devices/image_file.h"
+#include "app/image_file.h"
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "app/files.h"
+#include "devices/cassette.h"
+#include "devices/memo5.h"
+#include "frame/requests.h"
 
-std::uint32_t media_changes = 0;
+PathBuffer tape_path{};
+PathBuffer cartridge_path{};
 
 std::FILE* open_image(const char* path) { return open_regular_file(path, "rb"); }
 
@@ -79,4 +85,36 @@ void remember_path(PathBuffer& path, const char* chosen)
 {
     if (std::strlen(chosen) < path.size())
         std::strcpy(path.data(), chosen);
+}
+
+bool insert_tape(const char* path)
+{
+    eject_tape();
+    std::vector<std::uint8_t> image;
+    if (!read_image(path, tape_size_limit, image))
+        return false;
+    insert_tape_image(std::move(image), image_base_name(path));
+    return true;
+}
+
+bool load_memo5_file(const char* path)
+{
+    request_redraw();
+    std::FILE* f = open_image(path);
+    if (!f)
+        return false;
+    // Read whole before the bank is touched: a read that fails part-way
+    // (a file of /proc) leaves the cartridge in as it was.
+    std::array<std::uint8_t, memo5_size> image;
+    image.fill(0xFF);
+    errno = 0;
+    const bool cut = std::fread(image.data(), 1, image.size(), f) < image.size() && std::ferror(f);
+    const int error = errno ? errno : EIO;
+    std::fclose(f);
+    if (cut) {
+        errno = error;
+        return false;
+    }
+    insert_cartridge_image(image.data(), image.size(), image_base_name(path));
+    return true;
 }

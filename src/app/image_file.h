@@ -11,11 +11,6 @@
 constexpr std::size_t path_size = 1024;
 using PathBuffer = std::array<char, path_size>;
 
-// Moves whenever a tape or a cartridge goes in or a tape comes out: what
-// the machine did before belongs with another medium, and the rewind ring
-// starts anew.
-extern std::uint32_t media_changes;
-
 // Opens path for binary reading; nullptr (errno set) when it cannot be opened
 // or is not a regular file (a directory, which fopen accepts on Linux and
 // then fails every read, or a FIFO, which would hang the first read).
@@ -42,3 +37,20 @@ void set_default_path(PathBuffer& path, const char* dir);
 // Copies a path given on the command line into the chooser's buffer, so that
 // the chooser starts from it as from a choice; too long a path is not kept.
 void remember_path(PathBuffer& path, const char* chosen);
+
+// Where the tape chooser starts and what it last returned: "./k7/" when that
+// directory exists at the first opening, else ".".
+extern PathBuffer tape_path;
+// Where the cartridge chooser starts: "./memo5/" when that directory exists
+// at the first load, else "."; then the last path chosen.
+extern PathBuffer cartridge_path;
+
+// Takes the inserted tape out, if any, then reads path whole; with a file
+// that cannot be read no tape is inserted, the old one stays out, and the
+// result is false (errno set). The next bit served is the new tape's first.
+bool insert_tape(const char* path);
+
+// The first 8192 bytes of the file into the cartridge (0xFF past the end of
+// a short file). False, with the bank untouched, when the file cannot be
+// opened. Asks for a redraw either way.
+bool load_memo5_file(const char* path);
