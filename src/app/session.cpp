@@ -16,7 +16,6 @@
 #include "app/files.h"
 #include "app/options.h"
 #include "app/output_file.h"
-#include "debugger/debug_session.h"
 #include "devices/io_registers.h"
 #include "frame/frame.h"
 #include "memory/pages.h"
@@ -127,10 +126,14 @@ void catch_stop_signals()
 
 int stop_signal() { return stop_signal_number.load(std::memory_order_relaxed); }
 
+static void (*frame_end_service)() = nullptr;
+void set_frame_end_service(void (*service)()) { frame_end_service = service; }
+
 void frame_finished()
 {
     ++frames_run;
-    debugger_frame_end();
+    if (frame_end_service)
+        frame_end_service();
     flush_spy_log();
     if (options.exit_on && (cell_at(options.exit_address) & 0xFF) == options.exit_value)
         end_program(0);

@@ -11,6 +11,9 @@ constexpr long largest_frame = 1000000000L;
 
 // Called by the frame loop after every frame.
 void frame_finished();
+// Run by frame_finished first, after every finished frame (the debugger's
+// --watch installs itself); none at start.
+void set_frame_end_service(void (*service)());
 
 // Subsystems register what must happen at exit (screenshot, sound file,
 // closing the tape), as many as they need; steps run in the order they were

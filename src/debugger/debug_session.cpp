@@ -313,6 +313,7 @@ static void end_debugging()
 void start_debugging()
 {
     stop_handler = on_stop;
+    set_frame_end_service(debugger_frame_end);
     if (!options.symbols.empty()) {
         std::string error;
         if (!load_symbols(options.symbols, error)) {
