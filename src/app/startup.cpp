@@ -4,13 +4,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 #include <sys/stat.h>
 
 #include "app/crc32.h"
 #include "app/files.h"
 #include "app/rom_images.h"
+#include "machine.h"
 #include "cpu/cpu_state.h"
 #include "devices/io_registers.h"
 #include "memory/pages.h"
@@ -35,58 +35,23 @@ void print_banner(const std::string &banner)
     std::fflush(stdout);
 }
 
-// Banks are allocated on the first call only; later calls re-initialise them.
-static cell *allocate(cell *existing, std::uint32_t cells, const char *failure)
+static bool announcing = false;
+
+// A line of the banks' allocation; out of memory, the run ends there.
+static void report_bank(const char* line, bool failed)
 {
-    if (existing)
-        return existing;
-    cell *bank = new (std::nothrow) cell[cells];
-    if (!bank) {
-        std::printf("%s", failure);
+    if (announcing || failed)
+        std::printf("%s", line);
+    if (failed) {
         std::fflush(stdout);
         std::exit(1);
     }
-    return bank;
-}
-
-static void fill(cell *bank, std::uint32_t cells, cell value)
-{
-    for (std::uint32_t i = 0; i < cells; ++i)
-        bank[i] = value;
 }
 
 void allocate_banks(bool announce)
 {
-    for (int i = 0; i < 4; ++i) {
-        memory.rom_bank[i] = allocate(memory.rom_bank[i], bank_cells, "Failed allocated 16ko ROM\n");
-        fill(memory.rom_bank[i], bank_cells, 0xFF);
-        if (announce)
-            std::printf("Allocated 16ko ROM Bank[%d]\n", i);
-    }
-    for (int i = 0; i < 8; ++i) {
-        memory.ram_bank[i] = allocate(memory.ram_bank[i], bank_cells, "Failed allocated 16ko RAM2\n");
-        if (announce)
-            std::printf("Allocated 16ko RAM Bank[%d]\n", i);
-        fill(memory.ram_bank[i], bank_cells, 0xAA);
-    }
-    memory.cartridge_bank = allocate(memory.cartridge_bank, bank_cells, "Failed allocated 16ko EXT\n");
-    if (announce)
-        std::printf("Allocated 16ko Non accessible RAM \n");
-    memory.io_page = allocate(memory.io_page, page_cells, "Failed allocated 16ko EXT\n");
-    if (announce)
-        std::printf("Allocated 4ko Non accessible RAM \n");
-    fill(memory.cartridge_bank, bank_cells, 0);
-    fill(memory.io_page, page_cells, 0);
-    for (int i = 0; i < 2; ++i) {
-        memory.monitor_bank[i] = allocate(memory.monitor_bank[i], page_cells, "Failed allocated 8ko MON\n");
-        fill(memory.monitor_bank[i], page_cells, 0xFF);
-        if (announce)
-            std::printf("Allocated 8ko MONITOR Bank[%d]\n", i);
-    }
-    set_initial_mapping();
-    for (std::uint32_t a = 0xA7CC; a <= 0xA7CF; ++a)
-        memory.io_page[a & 0xFFF] = 0xFF;
-    reset_io_registers();
+    announcing = announce;
+    machine_allocate_banks(report_bank);
     std::fflush(stdout);
 }
 

@@ -1,7 +1,11 @@
 #include "machine.h"
 
+#include <cstdio>
+#include <new>
+
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
+#include "devices/io_registers.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
@@ -225,6 +229,63 @@ void machine_reset()
     screen_setup();
     frame_state.wide_switch_tick = 0;
     cpu_reset();
+}
+
+// A bank allocated on the first call only; nullptr when memory runs out.
+static cell* allocate(cell* existing, std::uint32_t cells)
+{
+    return existing ? existing : new (std::nothrow) cell[cells];
+}
+
+static void fill(cell* bank, std::uint32_t cells, cell value)
+{
+    for (std::uint32_t i = 0; i < cells; ++i)
+        bank[i] = value;
+}
+
+bool machine_allocate_banks(void (*report)(const char* line, bool failed))
+{
+    char line[64];
+    auto allocated = [&](cell*& bank, std::uint32_t cells, const char* failure) {
+        bank = allocate(bank, cells);
+        if (!bank)
+            report(failure, true);
+        return bank != nullptr;
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (!allocated(memory.rom_bank[i], bank_cells, "Failed allocated 16ko ROM\n"))
+            return false;
+        fill(memory.rom_bank[i], bank_cells, 0xFF);
+        std::snprintf(line, sizeof line, "Allocated 16ko ROM Bank[%d]\n", i);
+        report(line, false);
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!allocated(memory.ram_bank[i], bank_cells, "Failed allocated 16ko RAM2\n"))
+            return false;
+        std::snprintf(line, sizeof line, "Allocated 16ko RAM Bank[%d]\n", i);
+        report(line, false);
+        fill(memory.ram_bank[i], bank_cells, 0xAA);
+    }
+    if (!allocated(memory.cartridge_bank, bank_cells, "Failed allocated 16ko EXT\n"))
+        return false;
+    report("Allocated 16ko Non accessible RAM \n", false);
+    if (!allocated(memory.io_page, page_cells, "Failed allocated 16ko EXT\n"))
+        return false;
+    report("Allocated 4ko Non accessible RAM \n", false);
+    fill(memory.cartridge_bank, bank_cells, 0);
+    fill(memory.io_page, page_cells, 0);
+    for (int i = 0; i < 2; ++i) {
+        if (!allocated(memory.monitor_bank[i], page_cells, "Failed allocated 8ko MON\n"))
+            return false;
+        fill(memory.monitor_bank[i], page_cells, 0xFF);
+        std::snprintf(line, sizeof line, "Allocated 8ko MONITOR Bank[%d]\n", i);
+        report(line, false);
+    }
+    set_initial_mapping();
+    for (std::uint32_t a = 0xA7CC; a <= 0xA7CF; ++a)
+        memory.io_page[a & 0xFFF] = 0xFF;
+    reset_io_registers();
+    return true;
 }
 
 void machine_start()

@@ -25,6 +25,15 @@ struct MachineRun {
 
 extern MachineRun machine_run;
 
+// The banks of emulated memory, allocated on the first call only (later
+// calls keep them) and filled with their power-on values (ROM and monitor
+// 0xFF, RAM 0xAA, cartridge and I/O page 0), then the initial mapping and
+// the registers' start values. report is given each bank's line as it is
+// allocated ("Allocated 16ko ROM Bank[0]"), or the line of the bank that
+// could not be, with failed set: nothing is filled then, and the result is
+// false.
+bool machine_allocate_banks(void (*report)(const char* line, bool failed));
+
 // Power on: the screen for the display mode, the reset, no request pending,
 // the next frame begun from its first line.
 void machine_start();
