@@ -6,7 +6,7 @@
 
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
-#include "support.h"
+#include "machine_support.h"
 
 // Places `code` at `at` (RAM outside the screen pages by default), runs
 // `steps` instructions from there and returns the cycles they took.

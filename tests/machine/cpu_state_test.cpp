@@ -3,7 +3,7 @@
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
 #include "memory/pages.h"
-#include "support.h"
+#include "machine_support.h"
 
 TEST(ConditionCodes, PackAfterUnpackGivesEveryByteBack)
 {

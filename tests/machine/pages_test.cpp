@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "memory/pages.h"
-#include "support.h"
+#include "machine_support.h"
 
 // Which bank and offset a page points at, as text, for readable failures.
 static std::string where(int page)

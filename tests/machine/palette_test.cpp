@@ -2,7 +2,7 @@
 
 #include "frame/frame.h"
 #include "memory/pages.h"
-#include "support.h"
+#include "machine_support.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

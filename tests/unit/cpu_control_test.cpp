@@ -10,6 +10,7 @@
 #include "devices/cassette.h"
 #include "cpu/opcodes.h"
 #include "cpu_run.h"
+#include "support.h"
 #include "memory/pages.h"
 #include "app/image_file.h"
 
