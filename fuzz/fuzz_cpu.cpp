@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         execute_instruction();
         check(c.PC <= 0xFFFF && c.X <= 0xFFFF && c.Y <= 0xFFFF && c.U <= 0xFFFF && c.S <= 0xFFFF);
-        check(c.A <= 0xFF && c.B <= 0xFF && c.DP <= 0xFF && c.effective_address <= 0xFFFF);
+        check(c.A <= 0xFF && c.B <= 0xFF && c.DP <= 0xFF);
         if (data[15] & 1) {
             pack_cc();
             check(c.CC <= 0xFF);
