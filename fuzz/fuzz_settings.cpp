@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/frame_loop.h"
 #include "app/hotkeys.h"
 #include "app/options.h"
+#include "app/pad_bindings.h"
 #include "app/settings.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/snapshot.h"
 #include "frame/frame.h"
 #include "fuzz_machine.h"
