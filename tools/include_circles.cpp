@@ -84,9 +84,31 @@ int main(int argc, char** argv)
     std::map<std::string, std::set<std::string>> edges;
     int status = 0, files = 0;
     std::error_code error;
+    // A build tree keeps the dependency files of objects a target no longer
+    // builds (a source moved to another library): where CMake's rules of the
+    // target are at hand, only the objects they still name count.
+    std::map<fs::path, std::string> rules;
+    auto stale = [&](const fs::path& file) {
+        for (fs::path dir = file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
+            if (dir.extension() != ".dir" || dir.parent_path().filename() != "CMakeFiles")
+                continue;
+            const fs::path make = dir / "build.make";
+            if (!fs::exists(make))
+                return false;
+            if (!rules.count(dir)) {
+                std::ifstream in(make);
+                rules[dir].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            const std::string object = file.lexically_relative(dir.parent_path().parent_path()).replace_extension().generic_string();
+            return rules[dir].find(object + ":") == std::string::npos;
+        }
+        return false;
+    };
     for (fs::recursive_directory_iterator it(argv[2], error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!it->is_regular_file() || name.size() < 2 || name.compare(name.size() - 2, 2, ".d") != 0)
+            continue;
+        if (stale(it->path()))
             continue;
         const std::vector<std::string> words = rule_words(it->path());
         if (words.empty())
