@@ -9,6 +9,7 @@
 
 #include "app/hotkeys.h"
 #include "app/session.h"
+#include "app/text.h"
 
 Options options;
 
@@ -28,17 +29,6 @@ bool read_decimal(const char* text, long low, long high, long& value)
         return false;
     value = v;
     return true;
-}
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool read_hex(const char* text, long high, long& value)

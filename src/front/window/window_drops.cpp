@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/dropped_media.h"
+#include "app/text.h"
 #include "front/window/window_identity.h"
 
 constexpr long xdnd_version = 5;
@@ -116,17 +117,6 @@ static bool enter_offers_files(const XClientMessageEvent& m)
     if (data)
         XFree(data);
     return found;
-}
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The local files of a text/uri-list: file:///path or file://localhost/path,
