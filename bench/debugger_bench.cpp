@@ -1,7 +1,8 @@
 // debugger_bench WORKLOAD: the debugger's u/b run (run_until_past, which
-// polls the host for Escape every 4096 instructions) against the frame
-// loop's plain bursts, on the same workload as cpu_bench. Prints the two
-// emulated clock rates, so the cost of the Escape poll shows as their gap.
+// polls the host for Escape every 4096 instructions and looks for its stop
+// before each instruction) against the frame loop's plain bursts, on the
+// same workload as cpu_bench. Prints the two emulated clock rates and their
+// ratio, so the cost of the poll and the stop shows as their gap.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -53,17 +54,16 @@ double frame_bursts(std::uint64_t cycles_wanted)
     const auto start = std::chrono::steady_clock::now();
     while (cycles < cycles_wanted) {
         frame_cycles = 0;
-        while (frame_cycles < cycles_per_frame)
-            execute_instruction();
+        cpu_burst(cycles_per_frame);
         cycles += frame_cycles;
     }
     return cycles / seconds_since(start) / 1e6;
 }
 
-double median(std::array<double, runs> v)
+// The best run is the one the machine's other work disturbed least.
+double best(const std::array<double, runs>& v)
 {
-    std::sort(v.begin(), v.end());
-    return v[runs / 2];
+    return *std::max_element(v.begin(), v.end());
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ int main(int argc, char** argv)
         run_mhz[i] = debugger_run();
         burst_mhz[i] = frame_bursts(frame_cycles);
     }
-    std::printf("debugger: u/b run %.0f emulated MHz, frame bursts %.0f MHz (Escape polled every 4096"
-                " instructions, %d runs)\n",
-                median(run_mhz), median(burst_mhz), runs);
+    std::printf("debugger: u/b run %.0f emulated MHz, frame bursts %.0f MHz, the run %.2f of the bursts"
+                " (best of %d runs each; Escape polled every 4096 instructions)\n",
+                best(run_mhz), best(burst_mhz), best(run_mhz) / best(burst_mhz), runs);
     return 0;
 }

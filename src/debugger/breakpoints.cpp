@@ -8,6 +8,7 @@
 #include "frame/frame.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
+#include "cpu/execute.h"
 #include "debugger/accesses.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
@@ -271,6 +272,7 @@ void leave_console_stop()
 {
     Breakpoints& b = breakpoints;
     b.resuming = true;
+    debug_hook.check_next = true;
     b.resume_pc = static_cast<std::uint16_t>(cpu_state.PC);
     b.resume_cycles = machine_cycles();
 }
@@ -294,6 +296,7 @@ void check_before_instruction()
     const std::uint16_t pc = static_cast<std::uint16_t>(cpu_state.PC);
     const bool skip = b.resuming && pc == b.resume_pc;
     b.resuming = false;
+    debug_hook.check_next = false;
     if (!skip) {
         if (b.stop_frame >= 0 && frames_run >= b.stop_frame)
             stop(true, StopReason::next_frame, -1);
@@ -359,13 +362,36 @@ void check_after_instruction()
     }
 }
 
+// The addresses where the checks before an instruction can stop the
+// machine, when nothing else needs them: execution points and the return of
+// a step over. The checks after an instruction, the trace, the start of a
+// frame and a step out look at every instruction.
+static StopMap execution_stops;
+
+static bool every_instruction_checked()
+{
+    const Breakpoints& b = breakpoints;
+    return b.step_out || b.stop_frame >= 0 || data_points_set() || trace_active();
+}
+
 void update_debug_hook()
 {
     const Breakpoints& b = breakpoints;
     bool any = b.step_over || b.step_out || b.stop_frame >= 0 || b.traps || trace_active();
     for (int k = 0; k < b.count && !any; ++k)
         any = b.points[k].enabled;
-    debug_hook = {any, check_before_instruction, check_after_instruction};
+    const bool every = every_instruction_checked();
+    if (any && !every) {
+        execution_stops = StopMap{};
+        for (int k = 0; k < b.count; ++k)
+            if (b.points[k].enabled)
+                for (std::uint32_t a = b.points[k].first; a <= b.points[k].last; ++a)
+                    mark_stop(execution_stops, a);
+        if (b.step_over)
+            mark_stop(execution_stops, b.return_pc);
+    }
+    debug_hook = {any, check_before_instruction, check_after_instruction, every ? nullptr : &execution_stops,
+                  b.resuming};
 }
 
 std::string stop_reason_text(const StopInfo& s)

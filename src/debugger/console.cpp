@@ -1,5 +1,6 @@
 #include "debugger/console.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -73,13 +74,21 @@ void show_registers()
 
 bool run_until_past(std::uint32_t low)
 {
+    StopMap past{};
+    for (std::uint32_t pc = low + 1; pc <= low + 8 && pc <= 0xFFFF; ++pc)
+        mark_stop(past, pc);
     // Escape is looked for every 4096 instructions: often enough to answer
-    // at once, rarely enough to cost nothing next to the instructions.
-    for (std::uint32_t n = 1;; ++n) {
-        execute_instruction();
-        if (cpu_state.PC > low && cpu_state.PC <= low + 8)
-            return true;
-        if ((n & 4095) == 0 && host.console_escape_pressed())
+    // at once, rarely enough to cost nothing next to the instructions. The
+    // run has no time limit: frame_cycles counts on, and the loop's cycle
+    // target is one it can only meet by landing on it, when it goes on.
+    constexpr std::uint32_t poll_every = 4096;
+    for (;;) {
+        for (std::uint32_t ran = 0; ran < poll_every;) {
+            ran += cpu_run_until(UINT32_MAX, poll_every - ran, past);
+            if (stop_marked(past, cpu_state.PC))
+                return true;
+        }
+        if (host.console_escape_pressed())
             return false;
     }
 }

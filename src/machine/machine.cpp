@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -39,12 +40,18 @@ static void clear_sync(std::uint8_t bit)
 
 void machine_request_stop() { machine_run.stop_requested = true; }
 
-// A burst while the debugger watches: its hooks around every instruction,
-// and a stop request looked at between them. Kept out of line so that the
-// plain burst stays as small as it was.
+// A burst while the debugger watches: its hooks around every instruction
+// it checks, and a stop request looked at between those. The stretches
+// between checked instructions run unchecked up to the next marked address.
+// Kept out of line so that the plain burst stays as small as it was.
 [[gnu::noinline]] static void checked_burst(std::uint32_t target, bool honour_stop)
 {
     while (frame_cycles < target && !(honour_stop && frame_state.stop_flag) && !machine_run.stop_requested) {
+        const StopMap* stops = debug_hook.stops;
+        if (stops && !debug_hook.check_next && !stop_marked(*stops, cpu_state.PC)) {
+            cpu_run_until(target, UINT32_MAX, *stops);
+            continue;
+        }
         debug_hook.before();
         if (machine_run.stop_requested)
             return;

@@ -44,9 +44,10 @@ void machine_start();
 bool machine_frame();
 
 // Callable from anywhere, a debugger hook or an instruction's store
-// included. While the debugger's hook is active (frame/debug_hook.h) the
-// bursts run one instruction at a time and the frame stops after the
-// instruction running ends; the plain bursts, which look at nothing per
-// instruction, stop at the end of the burst running (at most 40 cycles on).
+// included. While the debugger's hook checks every instruction
+// (frame/debug_hook.h) the bursts run one instruction at a time and the frame
+// stops after the instruction running ends; the plain bursts, which look at
+// nothing per instruction, stop at the end of the burst running (at most 40
+// cycles on), and so do the stretches a hook leaves unchecked.
 // Between bursts or frames the stop comes before the next instruction.
 void machine_request_stop();

@@ -6,6 +6,7 @@
 CpuState cpu_state{};
 std::uint32_t frame_cycles = 0;
 std::uint32_t instruction_start_cycles = 0;
+std::array<Handler, 256> extra_opcodes{};
 
 void pack_cc()
 {

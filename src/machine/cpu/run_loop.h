@@ -1,20 +1,19 @@
-// The processor's run loop: one function per way of running (a burst up to a
-// cycle target, the same through CWAI, one instruction), each dispatching by
-// computed goto over 768 labels, one per opcode of the three pages. Each
-// label's code is generated from the opcode's row of the instruction set
-// (cpu/decode.h reads it) and ends in the next opcode's fetch and jump, so
-// the indirect jumps are spread over the handlers instead of one shared
-// branch, and nothing is called on the common paths.
+#pragma once
+// The processor's run loop, generated from the instruction set: 768 labels,
+// one per opcode of the three pages, reached by computed goto. Each label's
+// code is the opcode's row of the table (cpu/decode.h reads it) and ends in
+// the next opcode's fetch and jump, so the indirect jumps are spread over the
+// handlers instead of one shared branch, and nothing is called on the common
+// paths. Each way of running is one instance of the loop, built in a file of
+// its own (dispatch_burst.cpp, dispatch_until.cpp): the loop is one function
+// of several thousand blocks, and compilers spend their time on it per
+// function, so apart they build side by side.
 #include "cpu/control.h"
 #include "cpu/data_16bit.h"
 #include "cpu/data_8bit.h"
 #include "cpu/decode.h"
 #include "cpu/execute.h"
 #include "cpu/system.h"
-
-std::array<Handler, 256> extra_opcodes{};
-
-namespace {
 
 template <char R>
 CPU_INLINE std::uint32_t& accumulator(Core& c)
@@ -109,33 +108,43 @@ constexpr bool defined_on_page0(int code)
     return opcode_pages[0][code].mnemonic != nullptr;
 }
 
-enum class Run { Burst, Through, Step };
+// The two ways the loop runs. Burst: instructions while the cycle count is
+// below the target. Until: the same, at most a given number of them, and
+// only up to an instruction whose address a stop map marks.
+enum class Run { Burst, Until };
 
-#define HEX16(M, P, h)                                                                                      \
+#define MO6_HEX16(M, P, h)                                                                                  \
     M(P, 0x##h##0) M(P, 0x##h##1) M(P, 0x##h##2) M(P, 0x##h##3) M(P, 0x##h##4) M(P, 0x##h##5)             \
     M(P, 0x##h##6) M(P, 0x##h##7) M(P, 0x##h##8) M(P, 0x##h##9) M(P, 0x##h##A) M(P, 0x##h##B)             \
     M(P, 0x##h##C) M(P, 0x##h##D) M(P, 0x##h##E) M(P, 0x##h##F)
-#define HEX256(M, P)                                                                                        \
-    HEX16(M, P, 0) HEX16(M, P, 1) HEX16(M, P, 2) HEX16(M, P, 3) HEX16(M, P, 4) HEX16(M, P, 5)             \
-    HEX16(M, P, 6) HEX16(M, P, 7) HEX16(M, P, 8) HEX16(M, P, 9) HEX16(M, P, A) HEX16(M, P, B)             \
-    HEX16(M, P, C) HEX16(M, P, D) HEX16(M, P, E) HEX16(M, P, F)
-#define LABEL_ADDRESS(P, N) &&op_##P##_##N,
+#define MO6_HEX256(M, P)                                                                                    \
+    MO6_HEX16(M, P, 0) MO6_HEX16(M, P, 1) MO6_HEX16(M, P, 2) MO6_HEX16(M, P, 3) MO6_HEX16(M, P, 4)         \
+    MO6_HEX16(M, P, 5) MO6_HEX16(M, P, 6) MO6_HEX16(M, P, 7) MO6_HEX16(M, P, 8) MO6_HEX16(M, P, 9)         \
+    MO6_HEX16(M, P, A) MO6_HEX16(M, P, B) MO6_HEX16(M, P, C) MO6_HEX16(M, P, D) MO6_HEX16(M, P, E)         \
+    MO6_HEX16(M, P, F)
+#define MO6_LABEL_ADDRESS(P, N) &&op_##P##_##N,
 
-// The fetch of the next opcode and the jump to its label, or the end of
-// the run: a burst ends at its target, a step after one instruction.
-#define NEXT                                                                                                \
+// The end of an instruction: its count for Until, then the fetch of the
+// next opcode and the jump to its label, or the end of the run. Only Until
+// looks at the stop map, so the burst keeps its one test per instruction.
+#define MO6_NEXT                                                                                            \
     do {                                                                                                    \
-        if constexpr (How == Run::Step)                                                                     \
-            goto done;                                                                                      \
+        if constexpr (How == Run::Until)                                                                    \
+            if (--remaining == 0)                                                                           \
+                goto done;                                                                                  \
         if (c.cycles >= target)                                                                             \
             goto done;                                                                                      \
+        if constexpr (How == Run::Until)                                                                    \
+            if (stop_marked(*stops, c.PC))                                                                  \
+                goto done;                                                                                  \
         op = fetch8(c);                                                                                     \
         goto* page0[op];                                                                                    \
     } while (0)
 
 // Page 0's prefixes go on to their page's table; its undefined codes run
-// what extra_opcodes holds for them. CWAI and SYNC end a burst.
-#define OPCODE(P, N)                                                                                        \
+// what extra_opcodes holds for them. CWAI and SYNC end the run: the frame
+// loop decides what waiting means.
+#define MO6_OPCODE(P, N)                                                                                    \
     op_##P##_##N:                                                                                           \
     if constexpr (P == 0 && (N == 0x10 || N == 0x11)) {                                                     \
         op = fetch8(c);                                                                                     \
@@ -144,28 +153,32 @@ enum class Run { Burst, Through, Step };
         goto undefined_opcode;                                                                              \
     } else {                                                                                                \
         execute<P, N>(c);                                                                                   \
-        if constexpr (How == Run::Burst && ends_burst(P, N))                                                \
+        if constexpr (ends_burst(P, N)) {                                                                   \
+            if constexpr (How == Run::Until)                                                                \
+                --remaining;                                                                                \
             goto done;                                                                                      \
-        NEXT;                                                                                               \
+        }                                                                                                   \
+        MO6_NEXT;                                                                                           \
     }
 
+// Runs from cpu_state and frame_cycles, the first instruction whatever the
+// cycle count and its address, and writes them back at the end. Returns the
+// instructions Until ran (at most count); Burst counts nothing.
 template <Run How>
-void run(std::uint32_t target)
+std::uint32_t run_loop(std::uint32_t target, [[maybe_unused]] std::uint32_t count,
+                       [[maybe_unused]] const StopMap* stops)
 {
-    static constexpr const void* page0[256] = {HEX256(LABEL_ADDRESS, 0)};
-    static constexpr const void* page1[256] = {HEX256(LABEL_ADDRESS, 1)};
-    static constexpr const void* page2[256] = {HEX256(LABEL_ADDRESS, 2)};
-    if (How == Run::Burst && frame_state.stop_flag)
-        return;
-    if (How != Run::Step && frame_cycles >= target)
-        return;
+    static constexpr const void* page0[256] = {MO6_HEX256(MO6_LABEL_ADDRESS, 0)};
+    static constexpr const void* page1[256] = {MO6_HEX256(MO6_LABEL_ADDRESS, 1)};
+    static constexpr const void* page2[256] = {MO6_HEX256(MO6_LABEL_ADDRESS, 2)};
+    [[maybe_unused]] std::uint32_t remaining = count;
     Core c = load_core();
     std::uint32_t op = fetch8(c);
     goto* page0[op];
 
-    HEX256(OPCODE, 0)
-    HEX256(OPCODE, 1)
-    HEX256(OPCODE, 2)
+    MO6_HEX256(MO6_OPCODE, 0)
+    MO6_HEX256(MO6_OPCODE, 1)
+    MO6_HEX256(MO6_OPCODE, 2)
 
 undefined_opcode:
     if (const Handler extra = extra_opcodes[op]) {
@@ -173,14 +186,18 @@ undefined_opcode:
         extra();
         c = load_core();
     }
-    NEXT;
+    MO6_NEXT;
 
 done:
     store_core(c);
+    if constexpr (How == Run::Until)
+        return count - remaining;
+    else
+        return 0;
 }
 
-}  // namespace
-
-void cpu_burst(std::uint32_t target) { run<Run::Burst>(target); }
-void cpu_run_through(std::uint32_t target) { run<Run::Through>(target); }
-void execute_instruction() { run<Run::Step>(0); }
+#undef MO6_HEX16
+#undef MO6_HEX256
+#undef MO6_LABEL_ADDRESS
+#undef MO6_NEXT
+#undef MO6_OPCODE
