@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/fast_tape.h"
 #include "app/host.h"
 #include "app/hotkeys.h"
 #include "app/key_script.h"
@@ -11,9 +12,11 @@
 #include "app/run_control.h"
 #include "app/session.h"
 #include "app/settings.h"
+#include "app/sound_output.h"
 #include "app/sound_voice.h"
 #include "app/state_files.h"
 #include "cpu/cpu_state.h"
+#include "devices/cassette.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/sound.h"
@@ -23,6 +26,7 @@
 #include "app/picture_files.h"
 
 bool frame_pacing = true;
+bool frames_paced() { return frame_pacing && !fast_tape.active; }
 static MenuHandlers menu_handlers{};
 
 static std::uint32_t saved_tick = 0;
@@ -40,12 +44,14 @@ static void serve_request()
     mouse_detach();
     host.remove_keyboard();
     if (frame_state.menu_request == 2) {
-        const bool pacing = frame_pacing, sound = sound_on;
+        const bool pacing = frame_pacing, sound = sound_on, tape = fast_tape.enabled;
+        const int volume = sound_output.volume;
         if (menu_handlers.options_menu)
             menu_handlers.options_menu();
         // A headless run's menu is a script's: it leaves the user's settings alone.
         if (!host.headless)
-            remember_menu_choices(pacing != frame_pacing, sound != sound_on);
+            remember_menu_choices(pacing != frame_pacing, sound != sound_on, tape != fast_tape.enabled,
+                                  volume != sound_output.volume);
     } else if (void (*handler)() = frame_state.menu_request == 3 ? menu_handlers.debugger : menu_handlers.main_menu) {
         handler();
     }
@@ -124,17 +130,19 @@ bool run_frame()
     // here unfinished, and the next call goes on with it.
     if (!machine_frame())
         return false;
+    fast_tape_end_frame();
     write_sound_block();
 
     // Unpaced, frames come far faster than a display can show them: one
     // picture a tick is all the window needs.
+    const bool paced = frames_paced();
     const std::uint32_t now = tick_count.load(std::memory_order_relaxed);
-    if (frame_pacing || now != presented_tick) {
+    if (paced || now != presented_tick) {
         host.present();
         presented_tick = now;
     }
     end_frame_services();
-    if (frame_pacing)
+    if (paced)
         wait_for_tick();
     saved_tick = tick_count.load(std::memory_order_relaxed);
     sync_sound_voice();
@@ -164,6 +172,11 @@ void frame_loop_start()
     tick_count = 0;
     // Headless runs go as fast as they can unless asked for real time.
     frame_pacing = host.headless ? options.realtime && !options.bench : !options.fast;
+    fast_tape = FastTapeState{};
+    fast_tape.enabled = options.fast_tape;
+    fast_tape.bits_seen = tape_bits_read;
+    sound_output.muted = false;
+    sound_output.volume = options.volume;
     host.install_keyboard();
     host.start_timer();
     // A --wav FIFO waits in its open for a reader. A stop signal there lets

@@ -25,6 +25,9 @@ void request_rewind();
 
 // Wait for a new tick at each frame end (the options menu's "Vitesse exacte").
 extern bool frame_pacing;
+// Whether frames wait for the tick now: frame_pacing, unless a tape is being
+// read fast (app/fast_tape.h).
+bool frames_paced();
 
 // The menus and the debugger, served between two frames when the machine
 // posts frame_state.menu_request. The user interface installs them, so

@@ -70,9 +70,14 @@ struct Host {
     // input_changes.
     void (*gamepad)(int pad, GamepadState& state);
 
-    // Sound: one looping voice over samples[0..length); false without a device.
+    // Sound: one looping voice over a loop as long as the mixer's samples
+    // [0..length), which the host plays through output_samples
+    // (app/sound_output.h); false without a device. sound_changed: the
+    // mixer's samples [first, first + count) were written (or the volume or
+    // the muting changed), for the host's loop to take.
     bool (*start_sound)(std::uint8_t* samples, int length, int frequency);
     void (*sound_position)(int sample);
+    void (*sound_changed)(int first, int count);
 
     // Debugger console keys: blocks until a key, (scancode << 8) | ascii.
     int (*console_read_key)();

@@ -66,7 +66,7 @@ void note_clock(long at, std::uint32_t tick)
         return;
     }
     // Unpaced (warp) frames come many to a tick: the clock mostly stands still.
-    rec.clock_still = !frame_pacing;
+    rec.clock_still = !frames_paced();
     rec.clock_noted = true;
     rec.clock_next = tick + (rec.clock_still ? 0 : 1);
     if (std::fprintf(rec.file, "%ld tick %u%s\n", at, static_cast<unsigned>(tick), rec.clock_still ? " still" : "") < 0)

@@ -99,6 +99,24 @@ const char* take_sound(const char* v)
     return "on or off";
 }
 
+const char* take_fast_tape(const char* v)
+{
+    if (!std::strcmp(v, "on") || !std::strcmp(v, "off")) {
+        options.fast_tape = v[1] == 'n';
+        return nullptr;
+    }
+    return "on or off";
+}
+
+const char* take_volume(const char* v)
+{
+    long n = 0;
+    if (!read_decimal(v, 0, 100, n))
+        return "a whole number from 0 to 100";
+    options.volume = static_cast<int>(n);
+    return nullptr;
+}
+
 const char* take_language(const char* v)
 {
     if (std::strcmp(v, "fr") != 0 && std::strcmp(v, "en") != 0)
@@ -170,6 +188,8 @@ static const Flag flags[] = {
      }},
     {"speed", "exact|fast", "the machine's own speed, or as fast as possible (window)", take_speed},
     {"sound", "on|off", "start with sound on or off (window)", take_sound},
+    {"volume", "N", "the loudness of the sound played, 0..100 (default 100)", take_volume},
+    {"fast-tape", "on|off", "run as fast as possible while a tape is read (default on)", take_fast_tape},
     {"language", "fr|en", "the menus in French or English (default: by the locale)", take_language},
     {"headless", nullptr, "no window, no sound, no key wait",
      [](const char*) {
@@ -316,7 +336,7 @@ void print_usage(std::FILE* out)
     // the settings file bound them.
     static constexpr const char* menu_keys[][2] = {
         {"Escape", "main menu (tapes, cartridges, options, quit)"},
-        {"F9", "options menu (speed, sound, resets)"},
+        {"F9", "options menu (speed, sound, fast tape, volume, resets)"},
         {"F10", "debugger"},
     };
     for (const auto& [keys, what] : menu_keys)

@@ -14,6 +14,8 @@ struct Options {
     int scale = 2;             // window scale
     bool fast = false;         // the window runs as fast as possible ("a donf...")
     bool sound = true;         // the window starts with sound ("son")
+    bool fast_tape = true;     // a tape being read runs the machine as fast as it goes
+    int volume = 100;          // of the sound played, 0..100
     long frames = -1;          // stop after this many frames (exit 0); -1 never
     std::string rom_dir;       // the one directory of the six ROM images; empty: searched
     std::string rom_dir_from = "--rom-dir";  // where rom_dir was given, for messages
@@ -59,6 +61,8 @@ void print_usage(std::FILE* out);
 const char* take_scale(const char* value);
 const char* take_speed(const char* value);
 const char* take_sound(const char* value);
+const char* take_fast_tape(const char* value);
+const char* take_volume(const char* value);
 const char* take_rom_dir(const char* value);
 const char* take_language(const char* value);
 

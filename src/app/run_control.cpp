@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/fast_tape.h"
 #include "app/files.h"
 #include "frame/frame.h"
 #include "app/options.h"
@@ -187,6 +188,8 @@ void update_title()
         state = "paused";
     if (!frame_pacing && !host.headless)
         state += state.empty() ? "as fast as possible" : ", as fast as possible";
+    if (fast_tape.active)
+        state += state.empty() ? "fast loading" : ", fast loading";
     if (!state.empty())
         t += " - " + state;
     if (!message.empty())
@@ -202,7 +205,8 @@ void title_end_frame()
     if (tape.inserted && tape.position != tape_seen_at) {
         tape_seen_at = tape.position;
         tape_playing_until = tick_count.load(std::memory_order_relaxed) + tape_quiet_ticks;
-        tape_line = "tape " + std::to_string(tape.position) + " / " + std::to_string(tape.image.size()) + " bytes";
+        tape_line = (fast_tape.active ? "fast loading: tape " : "tape ") + std::to_string(tape.position) + " / " +
+                    std::to_string(tape.image.size()) + " bytes";
     }
     if (!message.empty() &&
         static_cast<std::int32_t>(tick_count.load(std::memory_order_relaxed) - message_until) >= 0)

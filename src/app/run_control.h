@@ -34,7 +34,8 @@ std::string next_screenshot_path(const std::string& directory);
 // title.
 void show_message(const std::string& text);
 // What the picture shows now: the last message while it lasts, else
-// "paused" while paused, else how far a tape that is being read has got;
+// "paused" while paused, else how far a tape that is being read has got
+// ("fast loading: tape N / M bytes" while it is read fast);
 // empty for nothing.
 const std::string& picture_message();
 // Sets the title from the state when it changed; called after every action

@@ -20,7 +20,9 @@
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 #include "app/pad_bindings.h"
+#include "app/fast_tape.h"
 #include "app/frame_loop.h"
+#include "app/sound_output.h"
 
 Settings settings;
 
@@ -67,6 +69,8 @@ static const Key plain_keys[] = {
     {"window", "language", take_language},
     {"machine", "speed", take_speed},
     {"machine", "sound", take_sound},
+    {"machine", "fast_tape", take_fast_tape},
+    {"machine", "volume", take_volume},
     {"machine", "rom_dir",
      [](const char* v) {
          options.rom_dir_from = "rom_dir of " + settings.path;
@@ -259,12 +263,15 @@ int read_settings(const std::string& path)
 
 static std::string speed_line() { return std::string("speed = ") + (options.fast ? "fast" : "exact"); }
 static std::string sound_line() { return std::string("sound = ") + (options.sound ? "on" : "off"); }
+static std::string fast_tape_line() { return std::string("fast_tape = ") + (options.fast_tape ? "on" : "off"); }
+static std::string volume_line() { return "volume = " + std::to_string(options.volume); }
 
 std::string settings_text()
 {
     std::string t =
         "# mo6box settings, read at every start; flags given on the command line\n"
-        "# override them. The options menu keeps speed and sound here.\n"
+        "# override them. The options menu keeps speed, sound, fast tape loading and\n"
+        "# volume here.\n"
         "\n"
         "[window]\n"
         "# 1 to 8 times the 320 x 200 picture\n"
@@ -278,6 +285,12 @@ std::string settings_text()
         "[machine]\n"
         "# exact: the machine's own speed; fast: as fast as the PC goes\n" +
         speed_line() + "\n" + sound_line() +
+        "\n"
+        "# on: a tape is read as fast as the PC goes, then the machine's own speed again\n" +
+        fast_tape_line() +
+        "\n"
+        "# 0 to 100: the loudness of the sound played\n" +
+        volume_line() +
         "\n"
         "# the one directory of the six ROM images; without it they are searched\n" +
         (options.rom_dir.empty() ? "# rom_dir = /path/to/roms" : "rom_dir = " + options.rom_dir) +
@@ -297,10 +310,16 @@ std::string settings_text()
     return t;
 }
 
-// The file with its speed and sound lines replaced (or added to [machine],
-// or [machine] added), every other line kept. The line replaced is the one
-// the reader takes: of two in [machine], the last.
-static std::string updated_text(const std::string& old, bool speed, bool sound)
+// A setting the options menu changed: its name in [machine] and its line.
+struct ChangedLine {
+    const char* name;
+    std::string line;
+};
+
+// The file with the changed lines replaced (or added to [machine], or
+// [machine] added), every other line kept. The line replaced is the one the
+// reader takes: of two in [machine], the last.
+static std::string updated_text(const std::string& old, const std::vector<ChangedLine>& changed)
 {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < old.size();) {
@@ -312,7 +331,7 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
     }
     Section section = Section::none;
     int machine_end = -1;  // the line after the last setting of the last [machine]
-    int speed_at = -1, sound_at = -1;
+    std::vector<int> at(changed.size(), -1);
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const SettingsLine line = parse_settings_line(lines[i]);
         if (line.kind == SettingsLine::Kind::header) {
@@ -326,10 +345,9 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
         machine_end = i + 1;
         if (line.kind != SettingsLine::Kind::setting)
             continue;
-        if (line.name == "speed")
-            speed_at = i;
-        else if (line.name == "sound")
-            sound_at = i;
+        for (std::size_t c = 0; c < changed.size(); ++c)
+            if (line.name == changed[c].name)
+                at[c] = i;
     }
     // A comment at the end of the line replaced stays.
     auto replace = [&](int at, const std::string& with) {
@@ -339,19 +357,13 @@ static std::string updated_text(const std::string& old, bool speed, bool sound)
         const bool crlf = comment.empty() && !lines[at].empty() && lines[at].back() == '\r';
         lines[at] = with + comment + (crlf ? "\r" : "");
     };
-    if (speed && speed_at >= 0) {
-        replace(speed_at, speed_line());
-        speed = false;
-    }
-    if (sound && sound_at >= 0) {
-        replace(sound_at, sound_line());
-        sound = false;
-    }
     std::vector<std::string> added;
-    if (speed)
-        added.push_back(speed_line());
-    if (sound)
-        added.push_back(sound_line());
+    for (std::size_t c = 0; c < changed.size(); ++c) {
+        if (at[c] >= 0)
+            replace(at[c], changed[c].line);
+        else
+            added.push_back(changed[c].line);
+    }
     if (!added.empty() && machine_end < 0) {
         if (!lines.empty() && !trim_blanks(lines.back()).empty())
             lines.emplace_back();
@@ -386,16 +398,29 @@ static void write_settings(const std::string& text)
                  output_error_text(errno));
 }
 
-void remember_menu_choices(bool speed_changed, bool sound_changed)
+void remember_menu_choices(bool speed_changed, bool sound_changed, bool fast_tape_changed, bool volume_changed)
 {
-    if (settings.path.empty() || (!speed_changed && !sound_changed))
+    if (settings.path.empty() || (!speed_changed && !sound_changed && !fast_tape_changed && !volume_changed))
         return;
     // Only what the menu changed: a machine without a sound device shows
     // "pas de son" without the user choosing it.
-    if (speed_changed)
+    std::vector<ChangedLine> changed;
+    if (speed_changed) {
         options.fast = !frame_pacing;
-    if (sound_changed)
+        changed.push_back({"speed", speed_line()});
+    }
+    if (sound_changed) {
         options.sound = sound_on;
+        changed.push_back({"sound", sound_line()});
+    }
+    if (fast_tape_changed) {
+        options.fast_tape = fast_tape.enabled;
+        changed.push_back({"fast_tape", fast_tape_line()});
+    }
+    if (volume_changed) {
+        options.volume = sound_output.volume;
+        changed.push_back({"volume", volume_line()});
+    }
     std::string old;
     bool cut = false;
     struct stat st {};
@@ -410,5 +435,5 @@ void remember_menu_choices(bool speed_changed, bool sound_changed)
                      settings.path.c_str());
         return;
     }
-    write_settings(updated_text(old, speed_changed, sound_changed));
+    write_settings(updated_text(old, changed));
 }

@@ -3,7 +3,8 @@
 // ~/.config/mo6box/mo6box.ini), an ini text for the user to edit:
 //
 //   [window]      scale = 1..8, fullscreen = yes | no
-//   [machine]     speed = exact | fast, sound = on | off, rom_dir = DIR
+//   [machine]     speed = exact | fast, sound = on | off, rom_dir = DIR,
+//                 fast_tape = on | off, volume = 0..100
 //   [hotkeys]     fullscreen = F11, Alt+Enter   (one line per action)
 //   [joystick 0]  pad = 0, sticks = 0, last, fire = 0   (and [joystick 1])
 //
@@ -27,10 +28,11 @@ std::string settings_path();
 // number of lines skipped.
 int read_settings(const std::string& path);
 
-// After the options menu: writes speed and sound to the settings file if the
-// menu changed them (window runs). The rest of the file is kept as it was; a
+// After the options menu: writes speed, sound, fast tape loading and volume
+// to the settings file if the menu changed them (window runs). The rest of the file is kept as it was; a
 // file that does not exist yet is written in full with every setting in force.
-void remember_menu_choices(bool speed_changed, bool sound_changed);
+void remember_menu_choices(bool speed_changed, bool sound_changed, bool fast_tape_changed = false,
+                           bool volume_changed = false);
 
 // The whole file as remember_menu_choices first writes it: every setting in
 // force.

@@ -1,7 +1,9 @@
 #include "app/sound_voice.h"
 
+#include "app/frame_loop.h"
 #include "app/host.h"
 #include "app/options.h"
+#include "app/sound_output.h"
 #include "app/wav_writer.h"
 #include "devices/sound.h"
 
@@ -24,11 +26,29 @@ bool start_sound()
     return true;
 }
 
-void write_sound_block() { write_wav_block(sound_block(), block_samples); }
+// Frames run back to back (warp, a tape read fast) would play as a garble
+// of blocks overwritten before they are heard, and pile up behind the
+// voice: the voice plays silence until the frames are paced again, and then
+// starts again behind the writer.
+void write_sound_block()
+{
+    write_wav_block(sound_block(), block_samples);
+    const bool mute = !frames_paced();
+    if (mute != sound_output.muted) {
+        sound_output.muted = mute;
+        if (mute)
+            host.sound_changed(0, sound_length);
+        else
+            resync_sound_voice();
+        return;
+    }
+    if (!mute)
+        host.sound_changed(sound.write_block * block_samples, block_samples);
+}
 
 void sync_sound_voice()
 {
-    if (!sound_on)
+    if (!sound_on || sound_output.muted)
         return;
     if (sound.write_block == 0)
         host.sound_position(4 * block_samples);
@@ -38,8 +58,15 @@ void sync_sound_voice()
 
 void resync_sound_voice()
 {
-    if (sound_on)
+    host.sound_changed(0, sound_length);
+    if (sound_on && !sound_output.muted)
         host.sound_position(((sound.write_block + 4) % sound_blocks) * block_samples);
+}
+
+void set_sound_volume(int volume)
+{
+    sound_output.volume = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    host.sound_changed(0, sound_length);
 }
 
 void silence_sound()
@@ -47,5 +74,6 @@ void silence_sound()
     sound.write_block = (sound.write_block + 1) % sound_blocks;
     sound.samples.fill(0x7F);
     sound.events.fill(empty_event);
+    host.sound_changed(0, sound_length);
     host.rest(300);
 }

@@ -54,6 +54,10 @@ DIALOG options_dialog[] = {
     {d_radio_proc,       30, 112, 126,  16, fg, bg, 's', 0,          2, 0, text("&son"), nullptr, nullptr},
     {d_radio_proc,      166, 112, 126,  16, fg, bg, 'p', 0,          2, 0, text("&pas de son"), nullptr, nullptr},
     {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_radio_proc,       30, 136, 126,  16, fg, bg, 'k', 0,          3, 0, text("&K7 rapide"), nullptr, nullptr},
+    {d_radio_proc,      166, 136, 126,  16, fg, bg, 'n', 0,          3, 0, text("K7 &normale"), nullptr, nullptr},
+    {d_text_proc,        30, 158,   0,   0, fg, bg, 0,   0,          0, 0, text("&Volume"), nullptr, nullptr},
+    {d_slider_proc,      90, 156, 200,  10, fg, bg, 'v', 0,         20, 20, nullptr, nullptr, nullptr},
     {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
     {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
 };
@@ -98,6 +102,8 @@ static const Wording english[] = {
     {options_dialog, 7, "&Sound", 's'},
     {options_dialog, 8, "&No sound", 'n'},
     {options_dialog, 9, "Back", 0},
+    {options_dialog, 10, "Fast t&ape", 'a'},
+    {options_dialog, 11, "Normal &tape", 't'},
     {cassette_dialog_objects, 1, "Tapes", 0},
     {cassette_dialog_objects, 2, "&Play a tape", 'p'},
     {cassette_dialog_objects, 3, "&Rewind the tape", 'r'},
@@ -162,3 +168,6 @@ void select_object(DialogId id, int object, bool on)
 {
     dialog_of(id)[object].flags = on ? D_SELECTED : 0;
 }
+
+int slider_value(DialogId id, int object) { return dialog_of(id)[object].d2; }
+void set_slider_value(DialogId id, int object, int value) { dialog_of(id)[object].d2 = value; }

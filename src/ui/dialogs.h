@@ -39,6 +39,9 @@ void use_library_dialogs();
 // select_object sets the object's flags word to D_SELECTED or to 0.
 bool object_selected(DialogId id, int object);
 void select_object(DialogId id, int object, bool on);
+// A slider's value (d2), and setting it.
+int slider_value(DialogId id, int object);
+void set_slider_value(DialogId id, int object, int value);
 
 // What a dialog run in the window did, as the keys of a "dialog" line that
 // make the headless dialog of a replay do the same: the shortcut of each

@@ -16,7 +16,10 @@
 #include "memory/pages.h"
 #include "debugger/console.h"
 #include "ui/dialogs.h"
+#include "app/fast_tape.h"
 #include "app/frame_loop.h"
+#include "app/sound_output.h"
+#include "app/sound_voice.h"
 #include "ui/media_dialogs.h"
 
 void install_menus()
@@ -74,18 +77,29 @@ void main_menu()
     request_redraw();
 }
 
+static int slider_position(int volume) { return (volume + volume_slider_step / 2) / volume_slider_step; }
+
 void prepare_options_dialog()
 {
     select_object(DialogId::Options, options_exact, frame_pacing);
     select_object(DialogId::Options, options_fast, !frame_pacing);
     select_object(DialogId::Options, options_sound, sound_on);
     select_object(DialogId::Options, options_silent, !sound_on);
+    select_object(DialogId::Options, options_fast_tape, fast_tape.enabled);
+    select_object(DialogId::Options, options_normal_tape, !fast_tape.enabled);
+    set_slider_value(DialogId::Options, options_volume, slider_position(sound_output.volume));
 }
 
 void options_menu_action(int result)
 {
     frame_pacing = object_selected(DialogId::Options, options_exact);
     sound_on = object_selected(DialogId::Options, options_sound);
+    fast_tape.enabled = object_selected(DialogId::Options, options_fast_tape);
+    // A volume of the settings between two steps stays as it is unless the
+    // slider moved.
+    const int position = slider_value(DialogId::Options, options_volume);
+    if (position != slider_position(sound_output.volume))
+        set_sound_volume(position * volume_slider_step);
     // The reset vector of the monitor bank in use, and nothing else: the
     // program restarts with every register, flag and cell as it was.
     if (result == options_restart)

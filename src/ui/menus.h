@@ -9,9 +9,13 @@
 // flag: the machine has no floppy drive.
 constexpr int main_disks = 4, main_tape = 5, main_cartridge = 6, main_options = 7, main_quit = 8,
               main_back = 9;
-// Objects of the options dialog; radio groups 1 (speed) and 2 (sound).
+// Objects of the options dialog; radio groups 1 (speed), 2 (sound) and 3
+// (fast tape loading), and the volume's slider (in steps of
+// volume_slider_step).
 constexpr int options_restart = 3, options_hard_reset = 4, options_exact = 5, options_fast = 6,
-              options_sound = 7, options_silent = 8, options_back = 9;
+              options_sound = 7, options_silent = 8, options_back = 9, options_fast_tape = 10,
+              options_normal_tape = 11, options_volume = 13;
+constexpr int volume_slider_step = 5;
 
 // Hands the two menus and the debugger to the frame loop.
 void install_menus();
@@ -22,8 +26,10 @@ void options_menu();
 // The action of the main menu's result; "QUITTER" ends the program with
 // status 0.
 void main_menu_action(int result);
-// The options radios from frame_pacing and sound_on, before each opening.
+// The options radios from frame_pacing, sound_on and fast tape loading,
+// and the volume's slider, before each opening.
 void prepare_options_dialog();
-// After any close, Escape included: the radios back into frame_pacing and
-// sound_on, then the result's reset, then the full redraw.
+// After any close, Escape included: the radios back into frame_pacing,
+// sound_on and fast tape loading, the slider into the volume, then the
+// result's reset, then the full redraw.
 void options_menu_action(int result);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/sound_output.h"
 #include "support.h"
 
 namespace {
@@ -513,6 +514,31 @@ TEST(Firmware, DacSweepsUpwards)
     const double low = pitch(first + 200), high = pitch(first + 15000);
     EXPECT_NEAR(low, 150.0, 40.0);
     EXPECT_GT(high, 1500.0);
+}
+
+// What the hosts play of the firmware's own sounds: through the output
+// level no sample of them is clipped, the loudest (BEEP's step where the
+// buzzer falls idle) comes near full scale and the DAC's sweep to half of it,
+// four times what the mixer's levels give.
+TEST(Firmware, BeepAndDacPlayNearFullScaleUnclipped)
+{
+    struct Case {
+        const char* command;
+        int at_least;  // the peak's distance from silence (128)
+    };
+    for (const Case& c : {Case{"beep", 112}, Case{"dac", 60}}) {
+        const Machine run = run_machine(frames_after({c.command}) + 100, typed({c.command}), {}, true);
+        ASSERT_GT(run.wav.size(), 44u + 16000u) << c.command;
+        int low = 255, high = 0;
+        for (std::size_t i = 44 + 16000; i < run.wav.size(); ++i) {
+            const int played = output_sample(static_cast<std::uint8_t>(run.wav[i]), default_volume);
+            low = std::min(low, played);
+            high = std::max(high, played);
+        }
+        EXPECT_GT(low, 0) << c.command;
+        EXPECT_LT(high, 255) << c.command;
+        EXPECT_GE(std::max(128 - low, high - 128), c.at_least) << c.command << ": " << low << ".." << high;
+    }
 }
 
 TEST(Firmware, ExitOnEndsTheRunOrTimesOut)

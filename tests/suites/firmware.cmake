@@ -22,3 +22,7 @@ add_test(NAME firmware_window_joy
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/firmware_joy_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/firmware_window_joy)
 set_tests_properties(firmware_window_joy PROPERTIES LABELS "window" TIMEOUT 180 SKIP_RETURN_CODE 77)
+add_test(NAME firmware_window_fast_tape
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/fast_tape_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/firmware_window_fast_tape)
+set_tests_properties(firmware_window_fast_tape PROPERTIES LABELS "window" TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -117,6 +117,8 @@ TEST(BadInput, FlagValues)
         {"--rom-dir", ""},         {"--tape="},
         // The screenshot is PNG data: a name asking for another format is refused.
         {"--screenshot", "x.jpg"}, {"--screenshot", "dir.png/x.JPEG"},
+        {"--volume", "101"},       {"--volume", "-1"},        {"--volume", "50%"},
+        {"--volume", ""},          {"--fast-tape", "yes"},
     };
     for (const auto& args : bad) {
         const RunResult r = run_mo6box(args);

@@ -19,7 +19,9 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "app/image_file.h"
+#include "app/fast_tape.h"
 #include "app/frame_loop.h"
+#include "app/sound_output.h"
 #include "ui/media_dialogs.h"
 
 namespace {
@@ -28,10 +30,12 @@ namespace {
 // its group off, as the library's radio object does.
 void press_radio(int object)
 {
-    const int other = object == options_exact   ? options_fast
-                      : object == options_fast  ? options_exact
-                      : object == options_sound ? options_silent
-                                                : options_sound;
+    const int other = object == options_exact         ? options_fast
+                      : object == options_fast        ? options_exact
+                      : object == options_sound       ? options_silent
+                      : object == options_fast_tape   ? options_normal_tape
+                      : object == options_normal_tape ? options_fast_tape
+                                                      : options_sound;
     select_object(DialogId::Options, object, true);
     select_object(DialogId::Options, other, false);
 }
@@ -162,6 +166,56 @@ TEST_F(Menus, OptionsRadiosRoundTrip)
     }
 }
 
+// Fast tape loading's radios and the volume's slider show the state as the
+// dialog opens and take the user's choice on any close, Escape included.
+TEST_F(Menus, FastTapeRadiosAndVolumeSlider)
+{
+    struct Case {
+        const char* what;
+        bool fast_tape;
+        int volume;
+        int pressed;  // a radio, or -1
+        int slid_to;  // the slider's value set, or -1
+        int result;
+        bool after_fast_tape;
+        int after_volume;
+    };
+    const Case cases[] = {
+        {"closed at once", true, 100, -1, -1, -1, true, 100},
+        {"normal tape, then RETOUR", true, 100, options_normal_tape, -1, options_back, false, 100},
+        {"fast tape, then Escape", false, 30, options_fast_tape, -1, -1, true, 30},
+        {"the slider down to 0", true, 100, -1, 0, -1, true, 0},
+        {"the slider up, and a reset", false, 20, -1, 15, options_restart, false, 75},
+        // A volume between two steps shows at the nearer and is kept.
+        {"37 left alone", true, 37, -1, -1, -1, true, 37},
+        {"37 one step up", true, 37, -1, 8, -1, true, 40},
+    };
+    for (const Case& c : cases) {
+        fast_tape.enabled = c.fast_tape;
+        sound_output.volume = c.volume;
+        DialogScript s;
+        s.dialogs = {{DialogId::Options, c.result, [&] {
+                          EXPECT_EQ(object_selected(DialogId::Options, options_fast_tape), c.fast_tape) << c.what;
+                          EXPECT_EQ(object_selected(DialogId::Options, options_normal_tape), !c.fast_tape) << c.what;
+                          EXPECT_EQ(slider_value(DialogId::Options, options_volume) * volume_slider_step,
+                                    (c.volume + 2) / 5 * 5)
+                              << c.what;
+                          if (c.pressed >= 0)
+                              press_radio(c.pressed);
+                          if (c.slid_to >= 0)
+                              set_slider_value(DialogId::Options, options_volume, c.slid_to);
+                      }}};
+        ScriptedDialogs guard(s);
+        options_menu();
+        EXPECT_EQ(fast_tape.enabled, c.after_fast_tape) << c.what;
+        EXPECT_EQ(sound_output.volume, c.after_volume) << c.what;
+        EXPECT_TRUE(frame_pacing) << c.what << ": the speed radios are their own group";
+        EXPECT_TRUE(sound_on) << c.what;
+    }
+    fast_tape = FastTapeState{};
+    sound_output = SoundOutput{};
+}
+
 TEST_F(Menus, OptionsFromTheMainMenuBehaveAsFromF9)
 {
     DialogScript s;
@@ -271,6 +325,7 @@ TEST_F(HeadlessDialogs, ShortcutsOfTheScriptActAsInTheWindow)
         {"shortcuts are letters whatever the case", "0 tap d\n+2 tap p\n", options_menu, false, false},
         {"the main menu's disk button takes no d", "0 tap D\n+2 tap ESC\n", main_menu, true, true},
         {"o leads to the options menu", "0 tap O\n+2 tap D\n+2 tap ESC\n", main_menu, false, true},
+        {"n picks the normal tape and leaves speed and sound", "0 tap N\n", options_menu, true, true},
         {"keys after Escape are left for the machine", "0 tap ESC\n+2 tap D\n", options_menu, true, true},
     };
     for (const Case& c : cases) {
@@ -285,6 +340,8 @@ TEST_F(HeadlessDialogs, ShortcutsOfTheScriptActAsInTheWindow)
         EXPECT_TRUE(frame_state.redraw_pending) << c.what;
     }
     EXPECT_EQ(key_script_pending(), 3) << "the last case's Escape release and its d are still to come";
+    EXPECT_FALSE(fast_tape.enabled) << "n is the normal tape's shortcut";
+    fast_tape = FastTapeState{};
 }
 
 // What a dialog did in the window, written as the keys of a "dialog" line,

@@ -14,7 +14,9 @@
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 #include "support.h"
+#include "app/fast_tape.h"
 #include "app/frame_loop.h"
+#include "app/sound_output.h"
 #include "app/pad_bindings.h"
 
 namespace {
@@ -75,6 +77,12 @@ TEST(Settings, BadLinesAreWarnedOfAndSkipped)
         {"[machine]", nullptr},
         {"speed = warp", "bad value for speed: \"warp\" (expected exact or fast)"},
         {"sound = loud", "bad value for sound"},
+        {"volume = 101", "bad value for volume: \"101\" (expected a whole number from 0 to 100)"},
+        {"volume = -5", "bad value for volume"},
+        {"volume = 50 %", "bad value for volume"},
+        {"volume = 0", nullptr},
+        {"fast_tape = fast", "bad value for fast_tape: \"fast\" (expected on or off)"},
+        {"fast_tape = off", nullptr},
         {"rom_dir =", "bad value for rom_dir: \"\""},
         {"[hotkeys]", nullptr},
         {"pause = Alt+Q+Z", "bad keys for pause"},
@@ -195,7 +203,7 @@ TEST(Settings, BindingsAndChoicesTaken)
     SettingsScope scope;
     const std::string config = config_with(
         "[window]\nscale = 4\nfullscreen = yes\n"
-        "[machine]\nspeed = fast\nsound = off\n"
+        "[machine]\nspeed = fast\nsound = off\nvolume = 35\nfast_tape = off\n"
         "[hotkeys]\npause = F5\nwarp = none\nhard_reset = Alt+Shift+H, F6\n"
         "[joystick 1]\npad = none\nfire = 1, 2\n");
     EXPECT_EQ(read_settings(config + "/mo6box/mo6box.ini"), 0);
@@ -203,6 +211,8 @@ TEST(Settings, BindingsAndChoicesTaken)
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.fast);
     EXPECT_FALSE(options.sound);
+    EXPECT_EQ(options.volume, 35);
+    EXPECT_FALSE(options.fast_tape);
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::Pause), "F5");
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::Warp), "none");
     EXPECT_EQ(hotkey_keys_text(HotkeyAction::HardReset), "Alt+Shift+H, F6");
@@ -288,6 +298,46 @@ TEST(Settings, MenuChoicesWrittenBack)
             EXPECT_FALSE(options.sound) << c.what;
         }
     }
+}
+
+// Fast tape loading and the volume go back beside speed and sound: replaced
+// where the file has them, added to [machine] where it has not, and a new
+// file holds them with every other setting.
+TEST(Settings, FastTapeAndVolumeWrittenBack)
+{
+    SettingsScope scope;
+    struct Case {
+        const char* before;
+        bool fast_tape, volume;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[machine]\nvolume = 100  # loud\nfast_tape = on\n", true, true,
+         "[machine]\nvolume = 40   # loud\nfast_tape = off\n"},
+        {"[machine]\nspeed = exact\n", false, true, "[machine]\nspeed = exact\nvolume = 40\n"},
+        {"[window]\nscale = 3\n", true, false, "[window]\nscale = 3\n\n[machine]\nfast_tape = off\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = config_with(c.before) + "/mo6box/mo6box.ini";
+        read_settings(path);
+        fast_tape.enabled = false;
+        sound_output.volume = 40;
+        remember_menu_choices(false, false, c.fast_tape, c.volume);
+        EXPECT_EQ(read_file(path), c.after) << c.before;
+    }
+    const std::string path = temp_dir() + "/new/mo6box/mo6box.ini";
+    read_settings(path);
+    options = Options{};
+    options.fast_tape = false;
+    remember_menu_choices(false, false, false, true);
+    options = Options{};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read_settings(path), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(options.volume, 40);
+    EXPECT_FALSE(options.fast_tape);
+    fast_tape = FastTapeState{};
+    sound_output = SoundOutput{};
 }
 
 // Dotfiles kept elsewhere: the link stays, the file it names gets the change

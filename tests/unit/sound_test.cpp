@@ -13,6 +13,8 @@
 #include "app/wav_writer.h"
 #include "app/host.h"
 #include "support.h"
+#include "app/frame_loop.h"
+#include "app/sound_output.h"
 #include "app/sound_voice.h"
 
 namespace
@@ -279,3 +281,91 @@ TEST_F(Sound, WavToAPipeIsOneHeaderThenTheSamples)
 }
 
 }  // namespace
+
+// The level the hosts play: the mixer's rest is silence, the gain spreads
+// the firmware's range, louder mixes saturate instead of wrapping round,
+// the loop's silent fill and volume 0 are silence.
+TEST(SoundOutput, LevelsThroughGainAndVolume)
+{
+    struct Row {
+        int mixed, volume, played;
+    };
+    const Row rows[] = {
+        {45, 100, 128},   // both channels idle
+        {15, 100, 8},     // the buzzer's idle low, the firmware's lowest
+        {62, 100, 196},   // its highest
+        {0, 100, 0},      // -180 saturates (wrapping would give 76)
+        {93, 100, 255},   // +192 saturates (wrapping would give 64)
+        {15, 50, 68},
+        {61, 50, 160},
+        {93, 0, 128},
+        {0, 0, 128},
+        {0x7F, 100, 128}, // the fill before a menu: never a mixed level
+        {255, 100, 128},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(output_sample(static_cast<std::uint8_t>(r.mixed), r.volume), r.played)
+            << r.mixed << " at volume " << r.volume;
+}
+
+std::vector<std::pair<int, int>> changed;
+
+TEST_F(Sound, HostLoopTakesEachBlockAndIsSilentWhileFramesAreNotPaced)
+{
+    changed.clear();
+    positions.clear();
+    host.sound_changed = [](int first, int count) { changed.emplace_back(first, count); };
+    host.sound_position = [](int p) { positions.push_back(p); };
+    frame_pacing = true;
+    sound_output = SoundOutput{};
+    fill_sound_block();
+    write_sound_block();
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{sound.write_block * block_samples, block_samples}}));
+
+    // Unpaced: the whole loop once, as silence, and the voice left alone.
+    frame_pacing = false;
+    changed.clear();
+    for (int frame = 0; frame < 8; ++frame) {
+        fill_sound_block();
+        write_sound_block();
+        sync_sound_voice();
+    }
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, sound_length}}));
+    EXPECT_TRUE(positions.empty());
+    std::array<std::uint8_t, sound_length> out{};
+    output_samples(sound.samples.data(), out.data(), sound_length);
+    for (auto s : out)
+        ASSERT_EQ(s, 128);
+
+    // Paced again: the loop anew, the voice four blocks behind the writer.
+    frame_pacing = true;
+    changed.clear();
+    fill_sound_block();
+    write_sound_block();
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, sound_length}}));
+    EXPECT_EQ(positions, (std::vector<int>{((sound.write_block + 4) % sound_blocks) * block_samples}));
+    EXPECT_FALSE(sound_output.muted);
+
+    // Sound off plays silence, not the mixer's 0s.
+    sound_on = false;
+    fill_sound_block();
+    out.fill(1);
+    output_samples(sound.samples.data(), out.data(), sound_length);
+    for (auto s : out)
+        ASSERT_EQ(s, 128);
+    use_null_host();
+}
+
+TEST_F(Sound, VolumeIsBroughtIntoRangeAndTakenByTheWholeLoop)
+{
+    changed.clear();
+    host.sound_changed = [](int first, int count) { changed.emplace_back(first, count); };
+    for (auto [asked, kept] : {std::pair{-5, 0}, {250, 100}, {60, 60}}) {
+        set_sound_volume(asked);
+        EXPECT_EQ(sound_output.volume, kept) << asked;
+    }
+    EXPECT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed.back(), (std::pair<int, int>{0, sound_length}));
+    sound_output = SoundOutput{};
+    use_null_host();
+}

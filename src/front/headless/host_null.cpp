@@ -60,6 +60,7 @@ static void null_wait_key(std::uint8_t) { key_script_wait(); }
 static void null_set_leds(int) {}
 static bool null_start_sound(std::uint8_t*, int, int) { return false; }
 static void null_sound_position(int) {}
+static void null_sound_changed(int, int) {}
 // Scripted console keys. A script that runs out must not leave a headless run
 // waiting for ever: an empty queue reads as Escape, which backs out of every
 // prompt, run and screen of the debugger.
@@ -107,6 +108,7 @@ void use_null_host()
         .gamepad = null_gamepad,
         .start_sound = null_start_sound,
         .sound_position = null_sound_position,
+        .sound_changed = null_sound_changed,
         .console_read_key = null_console_read_key,
         .console_escape_pressed = null_console_escape_pressed,
         .quit_requested = [] { return stop_signal() != 0; },

@@ -163,6 +163,8 @@ static bool web_start_sound(std::uint8_t* samples, int, int)
     return true;
 }
 static void web_sound_position(int) {}
+// The page plays the queued blocks through the output level itself.
+static void web_sound_changed(int, int) {}
 
 // The debugger's console keys: the panel's, replayed (web_debugger).
 static int web_console_read_key()
@@ -200,6 +202,7 @@ void use_web_host()
         .gamepad = null_gamepad,
         .start_sound = web_start_sound,
         .sound_position = web_sound_position,
+        .sound_changed = web_sound_changed,
         .console_read_key = web_console_read_key,
         .console_escape_pressed = web_console_escape_pressed,
         .quit_requested = [] { return false; },

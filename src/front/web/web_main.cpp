@@ -25,6 +25,7 @@
 #include "devices/cassette.h"
 #include "devices/keyboard.h"
 #include "devices/memo5.h"
+#include "app/sound_output.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
 #include "app/host.h"
@@ -147,6 +148,13 @@ EMSCRIPTEN_KEEPALIVE int mo6_take_sound(std::uint8_t* out)
     return n;
 }
 EMSCRIPTEN_KEEPALIVE int mo6_sound_on() { return sound_on; }
+// What the page plays for each mixed sample at the current volume: the
+// host's output level (app/sound_output.h), 256 bytes into out.
+EMSCRIPTEN_KEEPALIVE void mo6_output_levels(std::uint8_t* out)
+{
+    for (int s = 0; s < 256; ++s)
+        out[s] = output_sample(static_cast<std::uint8_t>(s), sound_output.volume);
+}
 
 // A file the user gave the page, already written at path: a tape, a
 // cartridge or a snapshot by its extension. Returns 0 when taken (with a
@@ -237,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE int mo6_debugger_key(int ascii) { return web_debugger_key(a
 EMSCRIPTEN_KEEPALIVE int mo6_debugger_open() { return web_debugger_open(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* mo6_debugger_cells() { return web_debugger_cells(); }
 EMSCRIPTEN_KEEPALIVE int mo6_paused() { return paused; }
-EMSCRIPTEN_KEEPALIVE int mo6_paced() { return frame_pacing; }
+EMSCRIPTEN_KEEPALIVE int mo6_paced() { return frames_paced(); }
 // A byte of the address space as the processor reads it, for the tests.
 EMSCRIPTEN_KEEPALIVE int mo6_peek(int address) { return read_byte(static_cast<std::uint16_t>(address)) & 0xFF; }
 EMSCRIPTEN_KEEPALIVE long mo6_frames_run() { return frames_run; }

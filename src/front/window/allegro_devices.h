@@ -31,3 +31,4 @@ void background_tick(void (*each_tick)());
 
 bool allegro_start_sound(std::uint8_t* samples, int length, int frequency);
 void allegro_sound_position(int sample);
+void allegro_sound_changed(int first, int count);

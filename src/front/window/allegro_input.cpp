@@ -235,7 +235,7 @@ static bool held_for_machine(int i)
 {
     if (!held[i].load(std::memory_order_relaxed))
         return false;
-    if (frame_pacing || is_modifier(i))
+    if (frames_paced() || is_modifier(i))
         return true;
     if (frames.load(std::memory_order_relaxed) - pressed_frame[i].load(std::memory_order_relaxed) <
         warp_tap_frames)

@@ -1,17 +1,22 @@
-// The Allegro host's sound: one voice looping over the mixer's buffer, which
-// the program thread keeps writing while the library plays it.
+// The Allegro host's sound: one voice looping over a loop of its own, the
+// mixer's buffer through the output level (gain and volume), which the
+// program thread keeps writing while the library plays it.
 #include <allegro.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "app/options.h"
 #include "app/run_control.h"
+#include "app/sound_output.h"
 #include "front/window/allegro_devices.h"
 
 static SAMPLE loop_sample;
 static int voice = -1;
+static const std::uint8_t* mixed = nullptr;
+static std::vector<std::uint8_t> played;
 
 // The sound libraries underneath report a missing device on the error
 // stream; a machine without sound runs silent, so they are kept quiet.
@@ -48,6 +53,8 @@ bool allegro_start_sound(std::uint8_t* samples, int length, int frequency)
         tell_no_sound();
         return false;
     }
+    mixed = samples;
+    played.assign(static_cast<std::size_t>(length), 128);
     loop_sample = SAMPLE{};
     loop_sample.bits = 8;
     loop_sample.stereo = 0;
@@ -56,7 +63,7 @@ bool allegro_start_sound(std::uint8_t* samples, int length, int frequency)
     loop_sample.len = static_cast<unsigned long>(length);
     loop_sample.loop_start = 0;
     loop_sample.loop_end = static_cast<unsigned long>(length);
-    loop_sample.data = samples;
+    loop_sample.data = played.data();
     lock_sample(&loop_sample);
     voice = allocate_voice(&loop_sample);
     if (voice < 0) {
@@ -73,4 +80,10 @@ void allegro_sound_position(int sample)
 {
     if (voice >= 0)
         voice_set_position(voice, sample);
+}
+
+void allegro_sound_changed(int first, int count)
+{
+    if (voice >= 0 && first >= 0 && count >= 0 && first + count <= static_cast<int>(played.size()))
+        output_samples(mixed + first, played.data() + first, count);
 }

@@ -178,6 +178,7 @@ void use_allegro_host()
         .gamepad = allegro_gamepad,
         .start_sound = allegro_start_sound,
         .sound_position = allegro_sound_position,
+        .sound_changed = allegro_sound_changed,
         .console_read_key = allegro_console_read_key,
         .console_escape_pressed = allegro_console_escape_pressed,
         .quit_requested = allegro_quit_requested,

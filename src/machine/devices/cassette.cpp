@@ -7,6 +7,7 @@
 
 TapeState tape;
 std::uint32_t media_changes = 0;
+std::uint32_t tape_bits_read = 0;
 
 // The monitor routine's entry (0xF3FD) plus the trap opcode's own byte.
 constexpr std::uint32_t trap_return = 0xF3FE;
@@ -16,6 +17,8 @@ void cassette_read_bit()
 {
     if (cpu_state.PC != trap_return)
         return;
+    if (tape.inserted)
+        ++tape_bits_read;
     if (tape.bit_mask == 0) {
         // An exhausted tape (or none) reads as 0xFF for ever: the ROM sees
         // an endless run of 1-bits, as from a blank stretch of leader.

@@ -33,6 +33,11 @@ extern TapeState tape;
 // starts anew.
 extern std::uint32_t media_changes;
 
+// Moves at every bit the trap serves while a tape is in, past its end too:
+// the program watches it to know when the tape is being read. It is no part
+// of the machine's state (snapshots leave it out).
+extern std::uint32_t tape_bits_read;
+
 // The service of trap opcode 0x02: acts only when PC = 0xF3FE (the opcode
 // came from 0xF3FD). No cycles of its own.
 void cassette_read_bit();

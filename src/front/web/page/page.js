@@ -51,6 +51,7 @@ let M = null;               // the emulator's module
 let running = false;        // frames run by the display's clock
 let audio = null;           // { context, next } once a gesture started it
 let soundBuffer = 0;        // room for the queued blocks in the module's memory
+let levelBuffer = 0;        // the output level of each mixed sample (gain and volume)
 const testSound = [];       // every block, while a test reads them
 let opened = 0;             // files the user gave that were dealt with
 let pictureMessage = '';
@@ -139,9 +140,14 @@ function takeSound() {
   const bytes = M.HEAPU8.slice(soundBuffer, soundBuffer + n * 200);
   if (testing) { testSound.push(...bytes); return; }
   if (!audio || audio.context.state !== 'running' || !call('mo6_sound_on')) return;
+  // Frames run back to back (warp, a tape read fast) are dropped, not piled
+  // up behind the output.
+  if (!call('mo6_paced')) return;
+  call('mo6_output_levels', levelBuffer);
+  const level = M.HEAPU8.subarray(levelBuffer, levelBuffer + 256);
   const buffer = audio.context.createBuffer(1, bytes.length, SOUND_RATE);
   const data = buffer.getChannelData(0);
-  for (let i = 0; i < bytes.length; ++i) data[i] = (bytes[i] - 128) / 128;
+  for (let i = 0; i < bytes.length; ++i) data[i] = (level[bytes[i]] - 128) / 128;
   const source = audio.context.createBufferSource();
   source.buffer = buffer;
   source.connect(audio.context.destination);
@@ -541,6 +547,7 @@ async function start() {
     say('The kept ROM images are not a set, the free firmware boots instead:\n' + own.trim(), true);
   }
   soundBuffer = M._malloc(64 * 200);
+  levelBuffer = M._malloc(256);
   withString(dir, (d) => call('mo6_start', d));
   $('free-firmware').hidden = !!own;
   window.mo6roms = own ? 'free firmware' : 'kept';
