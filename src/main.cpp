@@ -12,6 +12,8 @@
 #include "app/start_media.h"
 #include "app/host.h"
 #include "app/key_recorder.h"
+#include "app/key_help.h"
+#include "app/key_tables.h"
 #include "debugger/debug_session.h"
 #include "ui/menus.h"
 #include "app/frame_loop.h"
@@ -22,6 +24,11 @@ int main(int argc, char** argv)
     // The settings first: the flags override them.
     read_settings(settings_path());
     parse_options(argc, argv);
+    if (options.print_keys) {
+        load_key_tables();
+        std::fputs(key_table_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     if (options.headless)
         use_null_host();
     else

@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/key_script.h"
 #include "app/frame_loop.h"
+#include "app/key_help.h"
 
 constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::FullScreen, "fullscreen", "F11, Alt+Enter", false, toggle_fullscreen,
@@ -35,6 +36,7 @@ constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::Slot7, "slot_7", "Alt+7", false, [] { choose_quick_slot(7); }, "slot 7 for F7 and F8"},
     {HotkeyAction::Slot8, "slot_8", "Alt+8", false, [] { choose_quick_slot(8); }, "slot 8 for F7 and F8"},
     {HotkeyAction::Slot9, "slot_9", "Alt+9", false, [] { choose_quick_slot(9); }, "slot 9 for F7 and F8"},
+    {HotkeyAction::Keys, "keys", "Alt+K", false, show_keys, "the MO6 keyboard with the PC key of each key"},
 }};
 
 static constexpr bool rows_in_order()

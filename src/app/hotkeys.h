@@ -38,6 +38,7 @@ enum class HotkeyAction : std::uint8_t {
     Slot7,
     Slot8,
     Slot9,
+    Keys,
     count,
 };
 constexpr int hotkey_count = static_cast<int>(HotkeyAction::count);

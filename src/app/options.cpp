@@ -305,6 +305,11 @@ static const Flag flags[] = {
          options.debug_traps = true;
          return static_cast<const char*>(nullptr);
      }},
+    {"print-keys", nullptr, "print each MO6 key's PC key (remap.key included) and the emulator's keys",
+     [](const char*) {
+         options.print_keys = true;
+         return static_cast<const char*>(nullptr);
+     }},
     {"watch", nullptr, "insert the cartridge or tape again, and reset, when it changes on disk",
      [](const char*) {
          options.watch = true;

@@ -43,6 +43,7 @@ struct Options {
     long trace_first = 0, trace_last = -1;
     bool debug_traps = false;        // a store to 0xA7FF stops in the debugger
     bool watch = false;              // reload the cartridge or tape when it changes on disk
+    bool print_keys = false;         // print the MO6 keys' PC keys and the emulator's, then end
 };
 
 // Exit status of a headless run whose --break-action exit met a breakpoint.

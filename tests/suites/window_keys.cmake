@@ -10,3 +10,10 @@ add_test(NAME window_messages
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/messages_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_messages)
 set_tests_properties(window_messages PROPERTIES LABELS "window" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The picture of the keys over the free firmware and a machine that waits
+# for keys (window_tool).
+add_test(NAME window_key_picture
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/key_picture_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_key_picture $<TARGET_FILE:window_tool>)
+set_tests_properties(window_key_picture PROPERTIES LABELS "window" TIMEOUT 300 SKIP_RETURN_CODE 77)

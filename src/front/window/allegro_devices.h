@@ -12,6 +12,10 @@ bool allegro_key_held(std::uint8_t pc_code);
 std::uint32_t allegro_input_changes();
 void allegro_wait_key(std::uint8_t pc_code);
 void allegro_set_leds(int flags);
+// The PC key code of one of the library's KEY_* codes; 0 for none.
+std::uint8_t allegro_pc_code(int allegro_key);
+// The picture of the keys (key_picture.cpp), for key_picture.
+void allegro_key_picture();
 void allegro_mouse_attach(bool attached);
 bool allegro_poll_mouse(int& flags, int& buttons);
 // Once per frame: ages the tap latches, polls the gamepads.

@@ -397,3 +397,5 @@ bool allegro_poll_mouse(int& flags, int& buttons)
     }
     return false;
 }
+
+std::uint8_t allegro_pc_code(int allegro_key) { return pc_code_of[allegro_key & 0x7F]; }

@@ -21,6 +21,7 @@
 #include "app/host.h"
 #include "app/machine_hooks.h"
 #include "app/key_script.h"
+#include "app/key_help.h"
 
 static bool allegro_started = false;
 
@@ -154,6 +155,7 @@ void use_allegro_host()
 {
     connect_machine_hooks();
     load_key_script_option();
+    key_picture = allegro_key_picture;
     host = Host{
         .headless = false,
         .init = allegro_host_init,

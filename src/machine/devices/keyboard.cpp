@@ -80,6 +80,11 @@ void default_key_tables()
     keyboard.joystick_keys = default_joystick_keys;
 }
 
+std::uint8_t default_key_code(std::uint8_t number)
+{
+    return number < 0x80 && !(number & 1) ? default_keys[number / 2] : 0;
+}
+
 void apply_remap_text(const std::string& text)
 {
     key_tables_changed();

@@ -59,6 +59,8 @@ constexpr std::uint8_t pc_escape = 0x01, pc_f9 = 0x43, pc_f10 = 0x44;
 
 // The default tables: the US positions, the keypad's two joysticks.
 void default_key_tables();
+// The PC key code the defaults give MO6 key number (its even index).
+std::uint8_t default_key_code(std::uint8_t number);
 // The entries of a remap file's text, over the tables as they stand:
 // 'K' index code, '1' slot code, '2' slot code, numbers read as "%x %x".
 void apply_remap_text(const std::string& text);
