@@ -62,7 +62,7 @@ namespace {
 
 struct PcKey {
     std::uint8_t code;
-    const char* label;     // a few letters, English
+    const char* label;     // a few letters, English; three where a key that small can show them
     const char* label_fr;  // the same where a French keyboard says otherwise
     const char* name;
 };
@@ -128,7 +128,7 @@ constexpr PcKey pc_keys[] = {
     {0x37, "KP*", "Pav*", "keypad star"},
     {0x38, "Alt", nullptr, "either Alt"},
     {0x39, "Space", "Espace", "Space"},
-    {0x3A, "Caps", "VerrMaj", "Caps Lock"},
+    {0x3A, "Caps", "VMaj", "Caps Lock"},
     {0x3B, "F1", nullptr, "F1"},
     {0x3C, "F2", nullptr, "F2"},
     {0x3D, "F3", nullptr, "F3"},
@@ -152,8 +152,8 @@ constexpr PcKey pc_keys[] = {
     {0x4F, "End", "Fin", "keypad 1 (also End)"},
     {0x50, "Down", "Bas", "Down arrow (also keypad 2)"},
     {0x51, "PgDn", "PgSv", "keypad 3 (also Page Down)"},
-    {0x52, "Ins", "Inser", "Insert (also keypad 0)"},
-    {0x53, "Del", "Suppr", "Delete (also keypad .)"},
+    {0x52, "Ins", nullptr, "Insert (also keypad 0)"},
+    {0x53, "Del", "Sup", "Delete (also keypad .)"},
     {0x56, "<>", nullptr, "the key left of Z (102-key keyboards)"},
     {0x57, "F11", nullptr, "F11"},
     {0x58, "F12", nullptr, "F12"},
@@ -170,8 +170,8 @@ constexpr PcKey pc_keys[] = {
     {0xCF, "End", "Fin", "End"},
     {0xD0, "Down", "Bas", "Down arrow"},
     {0xD1, "PgDn", "PgSv", "Page Down"},
-    {0xD2, "Ins", "Inser", "Insert"},
-    {0xD3, "Del", "Suppr", "Delete"},
+    {0xD2, "Ins", nullptr, "Insert"},
+    {0xD3, "Del", "Sup", "Delete"},
     {0xDB, "LWin", "WinG", "left Windows key"},
     {0xDC, "RWin", "WinD", "right Windows key"},
     {0xDD, "Menu", nullptr, "Menu key"},
