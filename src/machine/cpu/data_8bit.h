@@ -181,10 +181,10 @@ CPU_INLINE void modify_accumulator(Core& c, std::uint32_t& r)
 
 // Told apart by template argument, not by comparing function addresses,
 // which the sanitizers' builds do not take as a constant expression.
-template <auto Operation> constexpr bool is_test = false;
-template <> constexpr bool is_test<test> = true;
-template <auto Operation> constexpr bool is_clear = false;
-template <> constexpr bool is_clear<clear> = true;
+template <auto Operation> inline constexpr bool is_test = false;
+template <> inline constexpr bool is_test<test> = true;
+template <auto Operation> inline constexpr bool is_clear = false;
+template <> inline constexpr bool is_clear<clear> = true;
 
 // TST reads and writes nothing back; CLR writes without reading, so a clear
 // of 0xA7DA has no read side effect.
