@@ -8,6 +8,7 @@
 #include "app/text.h"
 #include "devices/cassette.h"
 #include "app/image_file.h"
+#include "app/recent_media.h"
 #include "devices/memo5.h"
 
 static bool has_extension(const std::string& path, const char* extension)
@@ -24,6 +25,7 @@ bool insert_dropped_file(const std::string& path)
             return false;
         }
         remember_path(tape_path, path.c_str());
+        remember_recent(MediumKind::Tape, path.c_str());
         show_message("tape inserted: " + tape.name + " (" + std::to_string(tape.image.size()) + " bytes)");
         return true;
     }
@@ -33,6 +35,7 @@ bool insert_dropped_file(const std::string& path)
             return false;
         }
         remember_path(cartridge_path, path.c_str());
+        remember_recent(MediumKind::Cartridge, path.c_str());
         show_message("cartridge inserted: " + cartridge.name);
         return true;
     }

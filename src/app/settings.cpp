@@ -21,6 +21,7 @@
 #include "devices/sound.h"
 #include "app/pad_bindings.h"
 #include "app/fast_tape.h"
+#include "app/recent_media.h"
 #include "app/frame_loop.h"
 #include "app/sound_output.h"
 
@@ -78,7 +79,7 @@ static const Key plain_keys[] = {
      }},
 };
 
-enum class Section { none, unknown, window, machine, hotkeys, joystick0, joystick1 };
+enum class Section { none, unknown, window, machine, hotkeys, joystick0, joystick1, recent };
 
 static Section section_named(std::string_view name)
 {
@@ -92,6 +93,8 @@ static Section section_named(std::string_view name)
         return Section::joystick0;
     if (name == "joystick 1")
         return Section::joystick1;
+    if (name == "recent")
+        return Section::recent;
     return Section::unknown;
 }
 
@@ -161,7 +164,7 @@ static std::string take_line(std::string_view raw, Section& section)
         section = section_named(parsed.section);
         if (section == Section::unknown)
             return "unknown section " + quoted(line) +
-                   " (window, machine, hotkeys, joystick 0, joystick 1); its lines are skipped";
+                   " (window, machine, hotkeys, joystick 0, joystick 1, recent); its lines are skipped";
         return "";
     case SettingsLine::Kind::malformed:
         if (line[0] == '[')
@@ -196,6 +199,13 @@ static std::string take_line(std::string_view raw, Section& section)
             return "unknown joystick setting " + quoted(name) + " (pad, sticks, fire)";
         if (!gamepad_bind(section == Section::joystick1 ? 1 : 0, name, value))
             return "bad value for " + name + ": " + quoted(value);
+        return "";
+    }
+    if (section == Section::recent) {
+        // The program writes '#', ';' and blanks at the ends as %XX, so the
+        // comment rule never cuts a path it wrote.
+        if (!take_recent_line(name, value))
+            return "unknown recent medium " + quoted(name) + " (tape, cartridge)";
         return "";
     }
     for (const Key& k : plain_keys) {
@@ -307,7 +317,7 @@ std::string settings_text()
         for (const char* field : {"pad", "sticks", "fire"})
             t += std::string(field) + " = " + gamepad_binding_text(j, field) + "\n";
     }
-    return t;
+    return t + "\n" + recent_section_text();
 }
 
 // A setting the options menu changed: its name in [machine] and its line.
@@ -436,4 +446,50 @@ void remember_menu_choices(bool speed_changed, bool sound_changed, bool fast_tap
         return;
     }
     write_settings(updated_text(old, changed));
+}
+
+// The file with every [recent] section taken out (a section the user split
+// in two included) and the list in force put at its end.
+static std::string with_recent_section(const std::string& old)
+{
+    std::string text;
+    Section section = Section::none;
+    for (std::size_t start = 0; start < old.size();) {
+        std::size_t end = old.find('\n', start);
+        if (end == std::string::npos)
+            end = old.size();
+        const std::string line(old, start, end - start);
+        start = end + 1;
+        const SettingsLine parsed = parse_settings_line(line);
+        if (parsed.kind == SettingsLine::Kind::header)
+            section = section_named(parsed.section);
+        if (section != Section::recent)
+            text += line + "\n";
+    }
+    while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+        text.pop_back();
+    if (!text.empty())
+        text += "\n";
+    return text + recent_section_text();
+}
+
+void remember_recent_media()
+{
+    if (settings.path.empty())
+        return;
+    struct stat st {};
+    if (stat(settings.path.c_str(), &st) != 0) {
+        write_settings(settings_text());
+        return;
+    }
+    std::string old;
+    bool cut = false;
+    if (!read_text(settings.path, old, cut))
+        return;
+    if (cut) {
+        std::fprintf(stderr, "mo6box: %s is too long to rewrite; the recent media are not saved\n",
+                     settings.path.c_str());
+        return;
+    }
+    write_settings(with_recent_section(old));
 }

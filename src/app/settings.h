@@ -7,6 +7,7 @@
 //                 fast_tape = on | off, volume = 0..100
 //   [hotkeys]     fullscreen = F11, Alt+Enter   (one line per action)
 //   [joystick 0]  pad = 0, sticks = 0, last, fire = 0   (and [joystick 1])
+//   [recent]      tape = PATH, cartridge = PATH   (newest first, 8 of each)
 //
 // '#' and ';' start comment lines. Read once at start, before the flags,
 // which override it. A bad line is warned of with the file and line number
@@ -33,6 +34,10 @@ int read_settings(const std::string& path);
 // file that does not exist yet is written in full with every setting in force.
 void remember_menu_choices(bool speed_changed, bool sound_changed, bool fast_tape_changed = false,
                            bool volume_changed = false);
+
+// After a tape or cartridge is chosen: the [recent] section rewritten with
+// the list in force (app/recent_media.h), every other line kept as it was.
+void remember_recent_media();
 
 // The whole file as remember_menu_choices first writes it: every setting in
 // force.

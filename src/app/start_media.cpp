@@ -13,6 +13,7 @@
 #include "devices/memo5.h"
 #include "app/host.h"
 #include "app/image_file.h"
+#include "app/recent_media.h"
 
 [[noreturn]] static void cannot_open(const char* what, const std::string& path, int error)
 {
@@ -48,10 +49,12 @@ void insert_start_media()
         if (!insert_tape(options.tape.c_str()))
             cannot_open("tape", options.tape, errno);
         remember_path(tape_path, options.tape.c_str());
+        remember_recent(MediumKind::Tape, options.tape.c_str());
     }
     if (!options.cart.empty()) {
         if (!load_memo5_file(options.cart.c_str()))
             cannot_open("cartridge", options.cart, errno);
         remember_path(cartridge_path, options.cart.c_str());
+        remember_recent(MediumKind::Cartridge, options.cart.c_str());
     }
 }

@@ -9,6 +9,7 @@
 
 #include "app/crc32.h"
 #include "app/files.h"
+#include "app/options.h"
 #include "app/rom_images.h"
 #include "machine.h"
 #include "cpu/cpu_state.h"
@@ -64,7 +65,8 @@ static cell* rom_destination(int index)
 [[noreturn]] static void missing_rom_image(const char* name)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "Manque le fichier :%s\n", name);
+    // The French line is the one scripts have always matched.
+    std::fprintf(stderr, menus_in_english() ? "Missing file: %s\n" : "Manque le fichier :%s\n", name);
     explain_missing_rom_images(stderr);
     std::exit(1);
 }

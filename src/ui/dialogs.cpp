@@ -35,9 +35,10 @@ DIALOG main_dialog[] = {
     {d_button_proc,      30,  60, 260,  16, fg, bg, 'd', D_DISABLED, 0, 0, text("&Disquettes..."), nullptr, nullptr},
     {d_button_proc,      30,  84, 260,  16, fg, bg, 'k', D_EXIT,     0, 0, text("&K7..."), nullptr, nullptr},
     {d_button_proc,      30, 108, 260,  16, fg, bg, 'm', D_EXIT,     0, 0, text("&M\xE9mo 5..."), nullptr, nullptr},
-    {d_button_proc,      30, 132, 260,  16, fg, bg, 'o', D_EXIT,     0, 0, text("&Options && RESET..."), nullptr, nullptr},
+    {d_button_proc,      30, 148, 260,  16, fg, bg, 'o', D_EXIT,     0, 0, text("&Options && RESET..."), nullptr, nullptr},
     {d_button_proc,      30, 170, 126,  16, fg, bg, 'q', D_EXIT,     0, 0, text("&QUITTER"), nullptr, nullptr},
     {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_button_proc,      30, 128, 260,  16, fg, bg, 'j', D_EXIT,     0, 0, text("\xC9&jecter la M\xE9mo 5"), nullptr, nullptr},
     {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
     {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
 };
@@ -68,8 +69,9 @@ DIALOG cassette_dialog_objects[] = {
     {d_ctext_proc,      160,  30,   0,   0, fg, bg, 0,   0,          0, 0, text("Gestion des cassettes"), nullptr, nullptr},
     {d_button_proc,      30,  50, 260,  16, fg, bg, 'l', D_EXIT,     0, 0, text("Mettre une K7 en &lecture"), nullptr, nullptr},
     {d_button_proc,      30,  74, 260,  16, fg, bg, 'r', D_EXIT,     0, 0, text("&Rembobiner la K7 en lecture"), nullptr, nullptr},
-    {d_button_proc,      30, 116, 260,  16, fg, bg, 'e', D_EXIT,     0, 0, text("Mettre une K7 en &enregistrement"), nullptr, nullptr},
+    {d_button_proc,      30, 122, 260,  16, fg, bg, 'e', D_EXIT,     0, 0, text("Mettre une K7 en &enregistrement"), nullptr, nullptr},
     {d_button_proc,     164, 170, 126,  16, fg, bg, 0,   D_EXIT,     0, 0, text("RETOUR"), nullptr, nullptr},
+    {d_button_proc,      30,  98, 260,  16, fg, bg, 'j', D_EXIT,     0, 0, text("\xC9&jecter la K7"), nullptr, nullptr},
     {d_yield_proc,        0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
     {nullptr,             0,   0,   0,   0, 0,  0,  0,   0,          0, 0, nullptr, nullptr, nullptr},
 };
@@ -94,6 +96,7 @@ static const Wording english[] = {
     {main_dialog, 7, "&Options && reset...", 'o'},
     {main_dialog, 8, "&Quit", 'q'},
     {main_dialog, 9, "Back", 0},
+    {main_dialog, 10, "&Eject the cartridge", 'e'},
     {options_dialog, 2, "Advanced commands and options", 0},
     {options_dialog, 3, "&Reset the MO6", 'r'},
     {options_dialog, 4, "&Hard reset", 'h'},
@@ -109,6 +112,7 @@ static const Wording english[] = {
     {cassette_dialog_objects, 3, "&Rewind the tape", 'r'},
     {cassette_dialog_objects, 4, "Put a tape in to re&cord", 'c'},
     {cassette_dialog_objects, 5, "Back", 0},
+    {cassette_dialog_objects, 6, "&Eject the tape", 'e'},
 };
 
 static bool english_now = false;
@@ -136,6 +140,7 @@ void set_dialog_language(bool in_english)
 
 const char* tape_chooser_title() { return english_now ? "Choose your tape" : "Choisissez votre K7"; }
 const char* cartridge_chooser_title() { return english_now ? "Choose your MEMO5 cartridge" : "Choisissez votre MEMO5"; }
+const char* chooser_cancel_text() { return english_now ? "Cancel" : "Annuler"; }
 
 int first_enabled_object(DialogId id)
 {

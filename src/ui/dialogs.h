@@ -28,6 +28,7 @@ extern bool (*choose_file)(const char* title, char* path, std::size_t size, cons
 void set_dialog_language(bool in_english);
 const char* tape_chooser_title();
 const char* cartridge_chooser_title();
+const char* chooser_cancel_text();
 // The object a dialog opens with the focus on: its first button or radio
 // that is not disabled.
 int first_enabled_object(DialogId id);

@@ -61,6 +61,9 @@ void main_menu_action(int result)
     case main_cartridge:
         cartridge_with_message();
         break;
+    case main_eject_cartridge:
+        eject_cartridge_with_message();
+        break;
     case main_options:
         options_menu();
         break;

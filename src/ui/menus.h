@@ -8,7 +8,7 @@
 // Objects of the main dialog. The disk button is disabled and has no exit
 // flag: the machine has no floppy drive.
 constexpr int main_disks = 4, main_tape = 5, main_cartridge = 6, main_options = 7, main_quit = 8,
-              main_back = 9;
+              main_back = 9, main_eject_cartridge = 10;
 // Objects of the options dialog; radio groups 1 (speed), 2 (sound) and 3
 // (fast tape loading), and the volume's slider (in steps of
 // volume_slider_step).

@@ -17,6 +17,7 @@
 #include "app/key_recorder.h"
 #include "video/surfaces.h"
 #include "ui/dialog_arrays.h"
+#include "front/window/dialog_frame.h"
 
 namespace {
 
@@ -113,12 +114,10 @@ void present_with_pointer(const Picture& p, bool pointer)
         erase_pointer(p, under);
 }
 
-int library_run_dialog(DialogId id)
+} // namespace
+
+int run_picture_dialog(DIALOG* dialog, int focus)
 {
-    if (host.headless)
-        return headless_dialog(id);
-    DIALOG* dialog = dialog_of(id);
-    const std::uint32_t choices = dialog_choices(id);
     shown = current_picture();
     BITMAP* surface = wrap(shown);
     if (!surface)
@@ -148,9 +147,7 @@ int library_run_dialog(DialogId id)
     if (under)
         blit(surface, under, frame.x, frame.y, 0, 0, frame.w + 1, frame.h + 1);
 
-    // The focus starts on the first button that takes it, not on the
-    // disabled disk button the library would give it to.
-    DIALOG_PLAYER* player = init_dialog(dialog, first_enabled_object(id));
+    DIALOG_PLAYER* player = init_dialog(dialog, focus);
     present_with_pointer(shown, pointer);
     // Present at most once a tick unless the pointer moves: the dialog then
     // idles in d_yield_proc instead of converting the picture a thousand
@@ -170,8 +167,6 @@ int library_run_dialog(DialogId id)
         }
     }
     const int closed_by = shutdown_dialog(player);
-    const int result = closing ? -1 : closed_by;
-    record_dialog_keys(dialog_replay_keys(id, choices, result));
 
     if (under) {
         blit(under, surface, 0, 0, frame.x, frame.y, frame.w + 1, frame.h + 1);
@@ -182,10 +177,20 @@ int library_run_dialog(DialogId id)
     gui_set_screen(nullptr);
     set_uformat(text_format);
     present_window();
-    return result;
+    return closing ? -1 : closed_by;
 }
 
-} // namespace
+static int library_run_dialog(DialogId id)
+{
+    if (host.headless)
+        return headless_dialog(id);
+    const std::uint32_t choices = dialog_choices(id);
+    // The focus starts on the first button that takes it, not on the
+    // disabled disk button the library would give it to.
+    const int result = run_picture_dialog(dialog_of(id), first_enabled_object(id));
+    record_dialog_keys(dialog_replay_keys(id, choices, result));
+    return result;
+}
 
 int (*run_dialog)(DialogId id) = library_run_dialog;
 

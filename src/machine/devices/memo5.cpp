@@ -15,3 +15,14 @@ void insert_cartridge_image(const std::uint8_t* bytes, std::size_t size, std::st
     cartridge.name = std::move(name);
     ++media_changes;
 }
+
+void remove_cartridge()
+{
+    if (!cartridge.loaded)
+        return;
+    for (int i = 0; i < memo5_size; ++i)
+        memory.cartridge_bank[i] = 0;
+    cartridge.loaded = false;
+    cartridge.name.clear();
+    ++media_changes;
+}

@@ -23,3 +23,9 @@ extern CartridgeState cartridge;
 // end of a short image), straight into the cells: no processor store, no
 // render, no reset.
 void insert_cartridge_image(const std::uint8_t* bytes, std::size_t size, std::string name);
+
+// Takes the cartridge out: cells 0..8191 hold 0 again, as at start with no
+// cartridge, and, as a load does, without a reset (a program running from
+// the cartridge runs into those zeros until the user resets). Nothing
+// without a cartridge.
+void remove_cartridge();
