@@ -51,7 +51,7 @@ DIALOG chooser_dialog[] = {
     {d_shadow_box_proc,  8,   4, 304, 192, fg, bg, 0,  D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
     {d_ctext_proc,     160,  10,   0,   0, fg, bg, 0,  0,          0, 0, nullptr, nullptr, nullptr},
     {d_box_proc,        14,  22, 292,  12, fg, bg, 0,  D_DISABLED, 0, 0, nullptr, nullptr, nullptr},
-    {edit_proc,         16,  24, 288,   8, fg, bg, 0,  0,          0, 0, nullptr, nullptr, nullptr},
+    {edit_proc,         16,  24, 288,   8, fg, bg, 0,  D_EXIT,     0, 0, nullptr, nullptr, nullptr},
     {list_proc,         14,  40, 292, 132, fg, bg, 0,  D_EXIT,     0, 0, reinterpret_cast<void*>(list_getter), nullptr, nullptr},
     {ok_proc,          122, 176,  88,  16, fg, bg, 0,  D_EXIT,     0, 0, text("OK"), nullptr, nullptr},
     {d_button_proc,    218, 176,  88,  16, fg, bg, 0,  D_EXIT,     0, 0, nullptr, nullptr, nullptr},
