@@ -22,19 +22,25 @@
     std::exit(2);
 }
 
-// Where a chooser opens the first time: the user's own ./k7 or ./memo5 when
-// there is one, else the demo media, so a new user finds something to load
-// (the tape chooser lists only tapes there, the cartridge chooser only
-// cartridges). A medium given at start moves it to that medium's folder.
+// Where a chooser opens the first time: the folder of the newest of its
+// recent media, else the user's own ./k7 or ./memo5 when there is one, else
+// the demo media, so a new user finds something to load (the tape chooser
+// lists only tapes there, the cartridge chooser only cartridges). A medium
+// given at start moves it to that medium's folder.
 static void first_chooser_folders()
 {
     const std::string demo = demo_media_dir();
     struct Chooser {
         PathBuffer& path;
         const char* own;
+        MediumKind kind;
     };
-    for (const Chooser& c : {Chooser{tape_path, "./k7"}, Chooser{cartridge_path, "./memo5"}}) {
+    for (const Chooser& c : {Chooser{tape_path, "./k7", MediumKind::Tape},
+                             Chooser{cartridge_path, "./memo5", MediumKind::Cartridge}}) {
         struct stat st {};
+        const std::vector<std::string> recent = existing_recent(c.kind);
+        if (!recent.empty() && c.path[0] == '\0')
+            remember_path(c.path, recent.front().c_str());
         if (stat(c.own, &st) == 0 && S_ISDIR(st.st_mode))
             set_default_path(c.path, c.own);
         else if (!demo.empty())
