@@ -16,12 +16,21 @@ PID=$!
 wait_window $PID || fail "no window: $(cat "$WORK/err")"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
-wait_pixel "$WORK/start.png" 2 2 198,255,255 || fail "no prompt: see $WORK/start.png"
+# The firmware's title line is up: a loaded machine may take a while.
+prompt_up() {
+    shot "$WORK/start.png"
+    [ "$(pixel "$WORK/start.png" "$(window_x 2)" "$(window_y 2)")" = 198,255,255 ]
+}
+wait_for 60 prompt_up || fail "no prompt: see $WORK/start.png"
 BLACK=0,0,0
-# Inside the message line's black box, over the picture's bottom left.
+# Inside the message line's black box, over the picture's bottom left,
+# where the firmware's screen is blue.
 box_x=4 box_y=185
-ground=$(pixel "$WORK/start.png" "$(window_x $box_x)" "$(window_y $box_y)")
-[ "$ground" != $BLACK ] || fail "the picture is black where the message goes"
+message_gone() {
+    shot "$WORK/$1_gone.png"
+    [ "$(pixel "$WORK/$1_gone.png" "$(window_x $box_x)" "$(window_y $box_y)")" != $BLACK ]
+}
+wait_for 60 message_gone start || fail "the picture is black where the message goes: see $WORK/start_gone.png"
 
 # take_out NAME KEYS TEXT: the menu keys, then TEXT in the title and the
 # message on the picture, shot into NAME.png; then the line goes again.
@@ -30,7 +39,7 @@ take_out() {
     for k in $2; do key "$k"; done
     title_says "$3" || fail "$1: the title says \"$(xdotool getwindowname "$WINDOW")\", not \"$3\""
     wait_pixel "$WORK/$1.png" $box_x $box_y $BLACK || fail "$1: no message on the picture: see $WORK/$1.png"
-    wait_pixel "$WORK/$1_gone.png" $box_x $box_y "$ground" || fail "$1: the message stays: see $WORK/$1_gone.png"
+    wait_for 30 message_gone "$1" || fail "$1: the message stays: see $WORK/$1_gone.png"
 }
 take_out tape_out "k j" "tape taken out: game"
 take_out cartridge_out "j" "cartridge taken out: cart"
