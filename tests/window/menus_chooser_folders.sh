@@ -1,6 +1,7 @@
 # The tape chooser follows what is typed: in ./k7/ it lists the parent, the
-# folder more/ and game.k7 (shot: chooser.png); "more/" typed, without
-# Enter, lists more/ at once (moved.png), and deep.k7 typed there is
+# folder more/ and game.k7 (shot: chooser.png), "mo" typed narrows it to
+# more/ (narrowed.png); "more/" typed, without Enter, lists more/ at once,
+# its text file left out (moved.png), and deep.k7 typed there is
 # inserted. The settings file then keeps it as a recent tape, and the next
 # run's chooser opens in its folder with it at the top (recent.png), where
 # Tab and Enter take it.
@@ -17,7 +18,12 @@ sleep 0.5
 shot "$WORK/chooser.png"
 rows=$(list_rows "$WORK/chooser.png")
 [ "$rows" = 3 ] || fail "./k7/ lists $rows rows, not ../, more/ and game.k7: see $WORK/chooser.png"
-xdotool type --window "$WINDOW" --delay 60 more/
+xdotool type --window "$WINDOW" --delay 60 mo
+sleep 0.5
+shot "$WORK/narrowed.png"
+rows=$(list_rows "$WORK/narrowed.png")
+[ "$rows" = 1 ] || fail "mo typed lists $rows rows, not more/ alone: see $WORK/narrowed.png"
+xdotool type --window "$WINDOW" --delay 60 re/
 sleep 0.5
 shot "$WORK/moved.png"
 rows=$(list_rows "$WORK/moved.png")
