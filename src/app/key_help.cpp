@@ -294,6 +294,22 @@ std::string pc_key_name(std::uint8_t code)
     return k ? k->name : "code " + hex_code(code);
 }
 
+const char* key_taken_by(std::uint8_t code)
+{
+    if (code == 0)
+        return nullptr;
+    if (code == pc_escape || code == pc_f9 || code == pc_f10)
+        return "menu";
+    // A binding of a key alone takes both its twins unless it names the E0
+    // key alone; with Alt or Shift the key alone still reaches the machine.
+    for (const HotkeyRow& row : hotkey_rows)
+        for (const KeyCombo& combo : hotkey_keys[static_cast<int>(row.action)])
+            if (combo.code && (combo.modifiers & (mod_alt | mod_shift)) == 0 &&
+                (combo.code == code || (combo.code < 0x80 && (code & 0x7F) == combo.code)))
+                return row.name;
+    return nullptr;
+}
+
 std::vector<KeyHelpLine> key_help_lines(bool in_english, bool brief)
 {
     auto what = [&](const char* name, const char* help) {
@@ -328,8 +344,10 @@ std::string key_table_text()
             if (k.row == row) {
                 char number[8];
                 std::snprintf(number, sizeof number, "0x%02X", k.number);
-                cells.push_back(std::string(readme_name(k.legend)) + " (" + number + ") | " +
-                                pc_key_name(keyboard.key_table[k.number]));
+                const std::uint8_t code = keyboard.key_table[k.number];
+                const char* taken = key_taken_by(code);
+                cells.push_back(std::string(readme_name(k.legend)) + " (" + number + ") | " + pc_key_name(code) +
+                                (taken ? std::string(", taken by ") + taken : ""));
             }
     std::string s = "| MO6 key | PC key | MO6 key | PC key |\n|---|---|---|---|\n";
     const std::size_t half = (cells.size() + 1) / 2;

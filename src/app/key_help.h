@@ -26,6 +26,11 @@ std::string pc_key_label(std::uint8_t code, bool in_english);
 // The same in words, as README names keys ("Up arrow (also keypad 8)").
 std::string pc_key_name(std::uint8_t code);
 
+// The settings name of the emulator's key that a PC key code goes to
+// instead of the machine ("menu" for Escape, F9 and F10): the keys of
+// combinations without modifiers win over the machine's. Null for none.
+const char* key_taken_by(std::uint8_t code);
+
 // A line of the emulator's own keys: the keys in force, what they do.
 struct KeyHelpLine {
     std::string keys, what;

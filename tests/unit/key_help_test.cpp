@@ -52,12 +52,32 @@ TEST_F(KeyHelp, TheTableFollowsRemapKeyAndTheSettings)
     ASSERT_TRUE(hotkey_bind("keys", "F1"));
     ASSERT_TRUE(hotkey_bind("slot_3", "Alt+Shift+3"));
     const std::string table = key_table_text();
-    for (const char* row : {"| / (0x58) | right bracket |", "| key (0x22) | F11 |", "| . (0x30) | none |",
-                            "| F1 | the MO6 keyboard", "| Alt+Shift+3 | slot 3 for F7 and F8 |",
+    for (const char* row : {"| / (0x58) | right bracket |", "| key (0x22) | F11, taken by fullscreen |", "| . (0x30) | none |",
+                            "| F1 | the MO6 keyboard", "| F1 (0x74) | F1, taken by keys |", "| Alt+Shift+3 | slot 3 for F7 and F8 |",
                             "| Alt+2 | slot 2 for F7 and F8 |", "| joystick 1 | up keypad minus, down Up arrow"})
         EXPECT_NE(table.find(row), std::string::npos) << row << " in\n" << table;
     EXPECT_EQ(table.find("Alt+1 .. Alt+9"), std::string::npos) << "the slots apart once one moved";
     EXPECT_EQ(table.find("Alt+K"), std::string::npos) << "F1 took the picture's place";
+}
+
+TEST_F(KeyHelp, KeysAloneTakeTheirPcKeyFromTheMachineAndCombinationsDoNot)
+{
+    ASSERT_TRUE(hotkey_bind("screenshot", "0xD0"));  // the E0 Down arrow alone
+    struct Case {
+        std::uint8_t code;
+        const char* taken_by;
+    };
+    const Case cases[] = {
+        {0x01, "menu"},         {0x44, "menu"},  {0x57, "fullscreen"},  // F11, either twin
+        {0x1C, nullptr},                                                // Enter of Alt+Enter
+        {0x42, "quick_load"},                                           // F8; Shift+F8 leaves it alone
+        {0xD0, "screenshot"},   {0x50, nullptr},                        // keypad 2 still plays
+        {0x19, nullptr},        {0x00, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* by = key_taken_by(c.code);
+        EXPECT_EQ(std::string(by ? by : "-"), std::string(c.taken_by ? c.taken_by : "-")) << int(c.code);
+    }
 }
 
 TEST(KeyLabels, ShortNamesInEitherLanguage)

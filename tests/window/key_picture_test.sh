@@ -11,7 +11,7 @@ tool=$3
 cp "$(dirname "$MO6BOX")"/roms/*.bin "$WORK/roms/"
 
 # The picture's colours (key_picture.cpp).
-GROUND=24,32,56 CAP=208,208,200 MOVED=240,200,60 NO_KEY=96,96,108
+GROUND=24,32,56 CAP=208,208,200 MOVED=240,200,60 NO_KEY=96,96,108 TAKEN=200,110,110
 # A pixel of the picture's 640 x 400 canvas in the window: centred at the
 # largest whole scale that fits.
 canvas_pixel() {
@@ -58,6 +58,7 @@ wait_for 30 picture_shown "$WORK/keys_default.png" || fail "Alt+K shows no pictu
 [ "$(cap_pixel "$WORK/keys_default.png" 45 4)" = $CAP ] || fail "the slash key is not plain with the default keys"
 [ "$(cap_pixel "$WORK/keys_default.png" 6 2)" = $CAP ] || fail "the Q key is not drawn"
 [ "$(cap_pixel "$WORK/keys_default.png" 40 0)" = $NO_KEY ] || fail "key 0x22 is not drawn as played by no PC key"
+[ "$(cap_pixel "$WORK/keys_default.png" 8 0)" = $CAP ] || fail "the MO6's F1 key is not plain with the default keys"
 # Escape closes it, and opens no menu: the machine's picture comes back.
 chord Escape
 wait_for 30 picture_gone "$WORK/closed.png" || fail "Escape does not close the picture"
@@ -66,7 +67,8 @@ wait_pixel "$WORK/closed.png" 2 2 198,255,255 || fail "not back to the machine: 
 stop_run
 
 # remap.key moves the slash key to the right bracket, and the settings put
-# the picture on F1, which the machine then no longer sees.
+# the picture on F1, which the machine then no longer sees: the MO6's F1 key
+# is shown taken.
 printf 'K 58 1b\n' >"$WORK/run/remap.key"
 mkdir -p "$XDG_CONFIG_HOME/mo6box"
 printf '[hotkeys]\nkeys = F1\n' >"$XDG_CONFIG_HOME/mo6box/mo6box.ini"
@@ -75,6 +77,7 @@ chord F1
 wait_for 30 picture_shown "$WORK/keys_moved.png" || fail "F1 bound in the settings shows no picture"
 [ "$(cap_pixel "$WORK/keys_moved.png" 45 4)" = $MOVED ] || fail "the moved slash key is not shown moved: see $WORK/keys_moved.png"
 [ "$(cap_pixel "$WORK/keys_moved.png" 6 2)" = $CAP ] || fail "a key remap.key left alone is shown moved"
+[ "$(cap_pixel "$WORK/keys_moved.png" 8 0)" = $TAKEN ] || fail "the MO6's F1 key is not shown taken by the picture's F1"
 chord F1
 wait_for 30 picture_gone "$WORK/closed_f1.png" || fail "F1 does not close the picture"
 stop_run

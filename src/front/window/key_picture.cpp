@@ -24,13 +24,14 @@ constexpr int glyph = 8;  // the menus' font is 8 x 8
 constexpr int left = 16, top = 22, quarter = 8, key_h = 32, row_step = 34;
 
 struct Colours {
-    int ground, title, cap, cap_moved, cap_none, outline, mo6_text, pc_text, keys_text, what_text;
+    int ground, title, cap, cap_moved, cap_none, cap_taken, outline, mo6_text, pc_text, keys_text, what_text;
 };
 
 Colours colours()
 {
     return {makecol32(24, 32, 56),    makecol32(255, 255, 255), makecol32(208, 208, 200),
-            makecol32(240, 200, 60),  makecol32(96, 96, 108),   makecol32(16, 16, 24),
+            makecol32(240, 200, 60),  makecol32(96, 96, 108),   makecol32(200, 110, 110),
+            makecol32(16, 16, 24),
             makecol32(30, 60, 170),   makecol32(0, 0, 0),       makecol32(240, 200, 60),
             makecol32(220, 220, 220)};
 }
@@ -77,7 +78,13 @@ void draw_cap(BITMAP* b, const KeyCap& k, const Colours& c, bool in_english)
     const int x = left + k.x * quarter, y = top + k.row * row_step + (k.row > 0 ? 6 : 0);
     const int w = k.width * quarter - 2;
     const std::uint8_t code = keyboard.key_table[k.number];
-    const int fill = code == 0 ? c.cap_none : code != default_key_code(k.number) ? c.cap_moved : c.cap;
+    int fill = c.cap;
+    if (code == 0)
+        fill = c.cap_none;
+    else if (key_taken_by(code))
+        fill = c.cap_taken;
+    else if (code != default_key_code(k.number))
+        fill = c.cap_moved;
     rectfill(b, x, y, x + w - 1, y + key_h - 1, fill);
     rect(b, x, y, x + w - 1, y + key_h - 1, c.outline);
     const int room = (w - 4) / glyph;
@@ -112,8 +119,11 @@ void draw_keys(BITMAP* b, bool in_english)
     rectfill(b, left, legend_y, left + 9, legend_y + 7, c.cap_moved);
     draw_text(b, in_english ? "moved by remap.key" : "d\xe9plac\xe9" "e par remap.key", left + 14, legend_y,
               c.what_text);
-    rectfill(b, left + 200, legend_y, left + 209, legend_y + 7, c.cap_none);
-    draw_text(b, in_english ? "no PC key" : "aucune touche du PC", left + 214, legend_y, c.what_text);
+    rectfill(b, left + 184, legend_y, left + 193, legend_y + 7, c.cap_none);
+    draw_text(b, in_english ? "no PC key" : "aucune touche du PC", left + 198, legend_y, c.what_text);
+    rectfill(b, left + 368, legend_y, left + 377, legend_y + 7, c.cap_taken);
+    draw_text(b, in_english ? "its PC key is the emulator's" : "sa touche est \xe0 l'\xe9mulateur", left + 382,
+              legend_y, c.what_text);
 
     // The emulator's keys in two columns, the joysticks across the width.
     const std::vector<KeyHelpLine> lines = key_help_lines(in_english, true);
