@@ -202,6 +202,11 @@ void update_title()
 
 void title_end_frame()
 {
+    // A tape taken out has no position to show.
+    if (!tape.inserted) {
+        tape_line.clear();
+        tape_seen_at = 0;
+    }
     if (tape.inserted && tape.position != tape_seen_at) {
         tape_seen_at = tape.position;
         tape_playing_until = tick_count.load(std::memory_order_relaxed) + tape_quiet_ticks;

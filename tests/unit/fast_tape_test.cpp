@@ -4,6 +4,7 @@
 
 #include "app/fast_tape.h"
 #include "app/frame_loop.h"
+#include "app/run_control.h"
 #include "app/session.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -26,6 +27,7 @@ class FastTape : public ::testing::Test
     void TearDown() override
     {
         close_tape();
+        title_end_frame();  // the tape's line goes with it
         fast_tape = FastTapeState{};
         frames_run = 0;
     }
@@ -112,4 +114,24 @@ TEST_F(FastTape, AStretchEndsAtOnceWhenTheSettingOrTheSpeedChanges)
         EXPECT_FALSE(fast_tape.active) << change;
         EXPECT_NE(testing::internal::GetCapturedStdout().find("own speed again"), std::string::npos) << change;
     }
+}
+
+// The picture and the title say it while it lasts.
+TEST_F(FastTape, PictureAndTitleSayFastLoading)
+{
+    testing::internal::CaptureStdout();
+    frame(16);
+    title_end_frame();
+    EXPECT_EQ(picture_message(), "fast loading: tape 2 / 64 bytes");
+    EXPECT_NE(window_title().find("fast loading"), std::string::npos) << window_title();
+    for (int quiet = 0; quiet < fast_tape_quiet_frames; ++quiet)
+        frame(0);
+    EXPECT_EQ(window_title().find("fast loading"), std::string::npos) << window_title();
+    frame(8);
+    title_end_frame();
+    EXPECT_EQ(picture_message(), "fast loading: tape 3 / 64 bytes") << "a new stretch";
+    eject_tape();
+    title_end_frame();
+    EXPECT_EQ(picture_message(), "") << "no tape, no position";
+    testing::internal::GetCapturedStdout();
 }

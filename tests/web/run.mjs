@@ -459,6 +459,34 @@ for (const m of menuCases) {
   } });
 }
 
+// The options menu's fast tape loading and volume: "K7 normale" by its key
+// turns fast loading off, the slider sets the volume, and what the page
+// plays follows it (the mixer's rest silent, its levels through the gain).
+cases.push({ name: 'fast tape and volume in the options menu', async test() {
+  await openPage('&lang=fr');
+  await browser.evaluate('mo6test.step(' + boot + ')');
+  const letter = (ch) => ({ code: 'Key' + ch.toUpperCase(), key: ch, vk: ch.toUpperCase().charCodeAt(0) });
+  const openOptions = async () => {
+    await tapKey(ESC);
+    await browser.waitFor('!document.getElementById("menu").hidden');
+    await press(letter('o'), 'keyDown');
+  };
+  await openOptions();
+  const texts = await browser.evaluate('Array.from(document.querySelectorAll("#menu button")).map((b) => b.textContent)');
+  if (!texts.includes('K7 rapide') || !texts.includes('K7 normale')) return 'options menu: ' + texts.join(', ');
+  if (await browser.evaluate('mo6test.fastTape()') !== 1) return 'fast tape loading is not on by default';
+  let levels = await browser.evaluate('mo6test.levels()');
+  if (levels[45] !== 128 || levels[15] !== 8 || levels[93] !== 255) return 'levels at 100: ' + [levels[45], levels[15], levels[93]];
+  await press(letter('n'), 'keyDown');
+  await browser.waitFor('document.getElementById("menu").hidden');
+  if (await browser.evaluate('mo6test.fastTape()') !== 0) return 'K7 normale did not take';
+  await openOptions();
+  await browser.evaluate('(() => { const s = document.querySelector("#menu input[type=range]"); s.value = 50; s.oninput(); })()');
+  if (await browser.evaluate('mo6test.volume()') !== 50) return 'the slider did not set the volume';
+  levels = await browser.evaluate('mo6test.levels()');
+  return levels[45] === 128 && levels[15] === 68 ? null : 'levels at 50: ' + [levels[45], levels[15]];
+} });
+
 // The six images kept in the browser's storage boot the next visit; a set
 // with one missing is refused with its name, and nothing is kept.
 cases.push({ name: 'ROM images kept in the browser', async test() {

@@ -32,6 +32,21 @@ check() {  # file, what
 check "$work/capture.wav" "played by the voice"
 check "$work/mixed.wav" "mixed"
 
+# The volume is the voice's: half of it plays half as wide, none plays
+# silence, and --wav keeps the mixer's stream whatever the volume.
+full=$("$tool" span "$work/capture.wav")
+for volume in 50 0; do
+    sed "s|$work/capture.wav|$work/capture_$volume.wav|" "$work/alsa.conf" >"$work/alsa_$volume.conf"
+    ALSA_CONFIG_PATH="$work/alsa_$volume.conf" "$mo6box" --rom-dir "$work/roms" --frames 100 --volume $volume \
+        --wav "$work/mixed_$volume.wav" </dev/null >"$work/out_$volume" 2>"$work/err_$volume" ||
+        { echo "FAIL: --volume $volume: $(cat "$work/err_$volume")"; fail=1; }
+    span=$("$tool" span "$work/capture_$volume.wav")
+    echo "volume $volume: span $span of $full"
+    awk -v s="$span" -v f="$full" -v v=$volume 'BEGIN { r = s / f; exit !(v == 0 ? s == 0 : r > 0.4 && r < 0.6) }' ||
+        { echo "FAIL: at volume $volume the voice spans $span of $full"; fail=1; }
+    cmp -s "$work/mixed.wav" "$work/mixed_$volume.wav" || { echo "FAIL: --volume $volume changed the --wav stream"; fail=1; }
+done
+
 # A device that cannot be opened is said once on the error stream (and on
 # the picture); --sound off asks for silence and hears no word of it.
 cat >"$work/broken.conf" <<CONF

@@ -5,7 +5,9 @@
 // stores 0x42 at 0x2000; "window_tool freq FILE.wav" prints the tone's
 // frequency in the first channel
 // of a PCM file (8 or 16 bits), from its rising crossings of the middle, and
-// the longest time in ms between two crossings (a gap in the sound).
+// the longest time in ms between two crossings (a gap in the sound);
+// "window_tool span FILE.wav" the distance between its lowest and highest
+// sample, in the file's own units.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -51,31 +53,54 @@ static int write_roms(const std::string& dir, const std::vector<unsigned char>& 
     return 0;
 }
 
-static int print_frequency(const char* path)
+// The first channel's samples after the first half second (the voice starts
+// on a silent buffer), centred on 0, and the file's rate; false when it is
+// no WAV file. 16-bit samples are taken as unsigned: the library's ALSA
+// driver plays its mixer's unsigned samples, which ALSA's file plugin writes
+// as they come under its PCM header (read as signed, a sound that crosses
+// the middle would wrap round).
+static bool read_samples(const char* path, std::vector<int>& s, long& rate)
 {
     std::ifstream f(path, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) {
         std::fprintf(stderr, "window_tool: %s is no WAV file\n", path);
-        return 1;
+        return false;
     }
     auto u16 = [&](std::size_t at) { return b[at] | b[at + 1] << 8; };
     const int channels = u16(22), bits = u16(34);
-    const long rate = u16(24) | static_cast<long>(u16(26)) << 16;
+    rate = u16(24) | static_cast<long>(u16(26)) << 16;
     const std::size_t step = static_cast<std::size_t>(channels * bits / 8);
+    for (std::size_t at = 44 + static_cast<std::size_t>(rate / 2) * step; at + step <= b.size(); at += step)
+        s.push_back(bits == 8 ? b[at] - 128 : u16(at) - 32768);
+    return true;
+}
+
+static int print_span(const char* path)
+{
     std::vector<int> s;
-    for (std::size_t at = 44; at + step <= b.size(); at += step)
-        s.push_back(bits == 8 ? b[at] - 128 : static_cast<short>(u16(at)));
-    // Skip the first half second: the voice starts on a silent buffer.
-    const std::size_t from = std::min(s.size(), static_cast<std::size_t>(rate / 2));
-    if (s.size() - from < 2) {
+    long rate = 0;
+    if (!read_samples(path, s, rate))
+        return 1;
+    const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+    std::printf("%d\n", s.empty() ? 0 : *hi - *lo);
+    return 0;
+}
+
+static int print_frequency(const char* path)
+{
+    std::vector<int> s;
+    long rate = 0;
+    if (!read_samples(path, s, rate))
+        return 1;
+    if (s.size() < 2) {
         std::printf("0 0\n");
         return 0;
     }
-    const auto [lo, hi] = std::minmax_element(s.begin() + static_cast<long>(from), s.end());
+    const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
     const double middle = (*lo + *hi) / 2.0;
     long first = -1, last = -1, crossings = 0, longest = 0;
-    for (std::size_t i = from + 1; i < s.size(); ++i)
+    for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i - 1] < middle && s[i] >= middle) {
             if (first < 0)
                 first = static_cast<long>(i);
@@ -98,6 +123,8 @@ int main(int argc, char** argv)
         return write_roms(argv[2], input_program);
     if (argc == 3 && !std::strcmp(argv[1], "freq"))
         return print_frequency(argv[2]);
-    std::fprintf(stderr, "usage: window_tool buzzer-roms DIR | input-roms DIR | freq FILE.wav\n");
+    if (argc == 3 && !std::strcmp(argv[1], "span"))
+        return print_span(argv[2]);
+    std::fprintf(stderr, "usage: window_tool buzzer-roms DIR | input-roms DIR | freq FILE.wav | span FILE.wav\n");
     return 2;
 }

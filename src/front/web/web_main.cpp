@@ -11,6 +11,7 @@
 
 #include "app/files.h"
 #include "app/frame_loop.h"
+#include "app/fast_tape.h"
 #include "app/image_file.h"
 #include "frame/frame.h"
 #include "app/hotkeys.h"
@@ -26,6 +27,7 @@
 #include "devices/keyboard.h"
 #include "devices/memo5.h"
 #include "app/sound_output.h"
+#include "app/sound_voice.h"
 #include "devices/sound.h"
 #include "memory/pages.h"
 #include "app/host.h"
@@ -233,6 +235,8 @@ EMSCRIPTEN_KEEPALIVE void mo6_action(const char* what)
         hard_reset();
     else if (a == "sound")
         sound_on = !sound_on;
+    else if (a == "fast-tape")
+        fast_tape.enabled = !fast_tape.enabled;
     else if (a == "quick-save")
         quick_save();
     else if (a == "quick-load")
@@ -245,7 +249,13 @@ EMSCRIPTEN_KEEPALIVE int mo6_debugger_key(int ascii) { return web_debugger_key(a
 EMSCRIPTEN_KEEPALIVE int mo6_debugger_open() { return web_debugger_open(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* mo6_debugger_cells() { return web_debugger_cells(); }
 EMSCRIPTEN_KEEPALIVE int mo6_paused() { return paused; }
-EMSCRIPTEN_KEEPALIVE int mo6_paced() { return frames_paced(); }
+// The user's speed, and whether the frames wait for the tick now (not while
+// a tape is read fast).
+EMSCRIPTEN_KEEPALIVE int mo6_paced() { return frame_pacing; }
+EMSCRIPTEN_KEEPALIVE int mo6_frames_paced() { return frames_paced(); }
+EMSCRIPTEN_KEEPALIVE int mo6_fast_tape() { return fast_tape.enabled; }
+EMSCRIPTEN_KEEPALIVE int mo6_volume() { return sound_output.volume; }
+EMSCRIPTEN_KEEPALIVE void mo6_set_volume(int volume) { set_sound_volume(volume); }
 // A byte of the address space as the processor reads it, for the tests.
 EMSCRIPTEN_KEEPALIVE int mo6_peek(int address) { return read_byte(static_cast<std::uint16_t>(address)) & 0xFF; }
 EMSCRIPTEN_KEEPALIVE long mo6_frames_run() { return frames_run; }

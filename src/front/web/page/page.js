@@ -142,7 +142,7 @@ function takeSound() {
   if (!audio || audio.context.state !== 'running' || !call('mo6_sound_on')) return;
   // Frames run back to back (warp, a tape read fast) are dropped, not piled
   // up behind the output.
-  if (!call('mo6_paced')) return;
+  if (!call('mo6_frames_paced')) return;
   call('mo6_output_levels', levelBuffer);
   const level = M.HEAPU8.subarray(levelBuffer, levelBuffer + 256);
   const buffer = audio.context.createBuffer(1, bytes.length, SOUND_RATE);
@@ -165,7 +165,7 @@ function frameLoop(time) {
   requestAnimationFrame(frameLoop);
   if (!running || call('mo6_debugger_open')) { lastTime = time; return; }
   pollGamepads();
-  if (!call('mo6_paced')) {
+  if (!call('mo6_frames_paced')) {
     // As fast as possible: frames for most of the display's frame.
     const until = performance.now() + 12;
     while (performance.now() < until) { call('mo6_run_frames', 10); takeSound(); }
@@ -350,12 +350,14 @@ const T = {
     cart: ['Mémo 5...', 'm'], options: ['Options & RESET...', 'o'], back: 'RETOUR',
     optionsTitle: 'Menu des comm/options avancées', soft: ['Réinitialiser le MO6', 'r'], hard: ['RESET hard', 'h'],
     exact: ['Vitesse exacte', 'e'], fast: ['a donf...', 'd'], sound: ['son', 's'], silent: ['pas de son', 'p'],
+    fastTape: ['K7 rapide', 'k'], normalTape: ['K7 normale', 'n'], volume: 'Volume',
     tapeTitle: 'Gestion des cassettes', play: ['Mettre une K7 en lecture', 'l'],
     rewind: ['Rembobiner la K7 en lecture', 'r'], record: ['Mettre une K7 en enregistrement', 'e'] },
   en: { mainTitle: 'Emulator of the MO6 computer', disks: ['Disks...', 'd'], tapes: ['Tapes (K7)...', 't'],
     cart: ['Memo5 cartridge...', 'm'], options: ['Options & reset...', 'o'], back: 'Back',
     optionsTitle: 'Advanced commands and options', soft: ['Reset the MO6', 'r'], hard: ['Hard reset', 'h'],
     exact: ['Exact speed', 'e'], fast: ['Fast...', 'f'], sound: ['Sound', 's'], silent: ['No sound', 'n'],
+    fastTape: ['Fast tape', 'a'], normalTape: ['Normal tape', 't'], volume: 'Volume',
     tapeTitle: 'Tapes', play: ['Play a tape', 'p'], rewind: ['Rewind the tape', 'r'],
     record: ['Put a tape in to record', 'c'] },
 }[LANGUAGE];
@@ -380,7 +382,9 @@ const MENUS = {
     item(T.fast, () => { if (call('mo6_paced')) action('warp'); }, () => !call('mo6_paced')),
     item(T.sound, () => { if (!call('mo6_sound_on')) action('sound'); }, () => call('mo6_sound_on')),
     item(T.silent, () => { if (call('mo6_sound_on')) action('sound'); }, () => !call('mo6_sound_on')),
-    [T.back, null, () => {}]] },
+    item(T.fastTape, () => { if (!call('mo6_fast_tape')) action('fast-tape'); }, () => call('mo6_fast_tape')),
+    item(T.normalTape, () => { if (call('mo6_fast_tape')) action('fast-tape'); }, () => !call('mo6_fast_tape')),
+    [T.back, null, () => {}]], volume: true },
 };
 let menuShown = null;
 
@@ -399,6 +403,16 @@ function showMenu(which) {
     if (on && on()) b.className = 'on';
     b.onclick = () => { closeMenu(); run(); };
     box.appendChild(b);
+  }
+  if (menu.volume) {
+    // The loudness of what the page plays, in steps of 5 as in the window.
+    const label = document.createElement('label');
+    label.textContent = T.volume + ' ';
+    const slider = document.createElement('input');
+    Object.assign(slider, { type: 'range', min: 0, max: 100, step: 5, value: call('mo6_volume') });
+    slider.oninput = () => call('mo6_set_volume', Number(slider.value));
+    label.appendChild(slider);
+    box.appendChild(label);
   }
   box.hidden = false;
   menuShown = menu;
@@ -584,6 +598,13 @@ window.mo6test = {
   stored() { return syncing === 0; },
   opened() { return opened; },
   pictureMessage() { return pictureMessage; },
+  fastTape() { return call('mo6_fast_tape'); },
+  volume() { return call('mo6_volume'); },
+  // What each mixed sample plays as now (gain and volume).
+  levels() {
+    call('mo6_output_levels', levelBuffer);
+    return Array.from(M.HEAPU8.subarray(levelBuffer, levelBuffer + 256));
+  },
 };
 
 start().catch((e) => say('mo6box could not start: ' + e.message, true));
