@@ -2,7 +2,7 @@
 // primitives and the menus' font, each key with the PC key that plays it
 // under the tables in force, and the emulator's own keys below. It is drawn
 // once into a 640 x 400 canvas, shown at the largest whole scale the window
-// holds, and stays until F1, Escape or the key that opened it is pressed.
+// holds (shrunk in a smaller one), and stays until F1, Escape or the key that opened it is pressed.
 #include <allegro.h>
 
 #include <algorithm>
@@ -154,13 +154,22 @@ void draw_keys(BITMAP* b, bool in_english)
               canvas_h - 14, c.title);
 }
 
-// The canvas over the whole window, centred at a whole scale.
+// The canvas over the whole window, centred at a whole scale; a window
+// smaller than the canvas gets it shrunk to fit, the texts blurred but whole.
 void show(BITMAP* canvas)
 {
-    const int scale = std::max(1, std::min(window_width / canvas_w, window_height / canvas_h));
-    const int x = (window_width - canvas_w * scale) / 2, y = (window_height - canvas_h * scale) / 2;
+    int w = canvas_w, h = canvas_h;
+    const int scale = std::min(window_width / canvas_w, window_height / canvas_h);
+    if (scale >= 1) {
+        w *= scale;
+        h *= scale;
+    } else {
+        w = std::min(window_width, window_height * canvas_w / canvas_h);
+        h = w * canvas_h / canvas_w;
+    }
+    const int x = (window_width - w) / 2, y = (window_height - h) / 2;
     clear_to_color(window_buffer, colours().ground);
-    stretch_blit(canvas, window_buffer, 0, 0, canvas_w, canvas_h, x, y, canvas_w * scale, canvas_h * scale);
+    stretch_blit(canvas, window_buffer, 0, 0, canvas_w, canvas_h, x, y, w, h);
     blit(window_buffer, screen, 0, 0, 0, 0, window_width, window_height);
 }
 
