@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/output_file.h"
+#include "video/render.h"
 
 static std::uint8_t to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>(level * 255 / 63); }
 
@@ -17,7 +18,7 @@ bool write_png(const char* path, ScreenKind kind)
     const bool wide = kind == ScreenKind::Wide;
     const int w = wide ? wide_width : vga_width;
     const int h = wide ? wide_height : vga_height;
-    const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
+    const std::uint8_t* pixels = picture_pixels(kind);
 
     OutputFile out;
     if (!open_output(out, path))

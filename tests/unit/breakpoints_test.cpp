@@ -92,7 +92,7 @@ Outcome outcome()
     for (cell* bank : {memory.ram_bank[0], memory.ram_bank[1]})
         for (std::uint32_t i = 0; i < bank_cells; ++i)
             o.ram.push_back(static_cast<std::uint8_t>(bank[i]));
-    o.picture.assign(vga_surface.begin(), vga_surface.end());
+    o.picture.assign(vga_picture().begin(), vga_picture().end());
     pack_cc();
     o.cpu = cpu_state;
     return o;

@@ -244,7 +244,7 @@ TEST(Frame, RedrawPendingRendersInRasterOrder)
     run_frame();
     EXPECT_EQ(screen_state.display_mode, 0x7B);
     EXPECT_TRUE(frame_state.redraw_pending);  // the change asks the next frame for a redraw
-    auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
+    auto pixel = [](int y, int x) { return vga_picture()[y * vga_width + x]; };
     for (int y : {0, 10, 95})
         EXPECT_EQ(pixel(y, 2), 3) << "row " << y;
     for (int y : {105, 150, 199})
@@ -308,7 +308,7 @@ TEST(Frame, ModeAndBankChangesMidRowShowFromTheNextPairOn)
         write_value = c.value;
         frame_state.redraw_pending = true;
         run_frame();
-        auto pixel = [](int y, int x) { return vga_surface[y * vga_width + x]; };
+        auto pixel = [](int y, int x) { return vga_picture()[y * vga_width + x]; };
         const std::uint8_t before = 3, after = c.address == 0xA7DC ? 1 : 7;  // pixel 2 of a position
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(pixel(100, 8 * x + 2), x < c.first_changed ? before : after) << "position " << x;
@@ -372,9 +372,9 @@ TEST(Frame, StoresAheadOfTheRasterInBankOneShowInTheRowBeingDrawn)
             const bool shows = window || c.plain_shows;
             for (int x = 0; x < 40; ++x)
                 for (int p = 0; p < 8; ++p)
-                    ASSERT_EQ(vga_surface[100 * vga_width + 8 * x + p], x == c.position && shows ? 7 : 6)
+                    ASSERT_EQ(vga_picture()[100 * vga_width + 8 * x + p], x == c.position && shows ? 7 : 6)
                         << "pixel " << 8 * x + p;
-            EXPECT_EQ(vga_surface[101 * vga_width + 8 * c.position], 6);
+            EXPECT_EQ(vga_picture()[101 * vga_width + 8 * c.position], 6);
             // The watch on bank 1's plain pages ends with the picture.
             for (int page = 2; page < 6; ++page)
                 EXPECT_FALSE(memory.video_page_flag[page]) << "page " << page;
@@ -436,8 +436,8 @@ TEST(Frame, TheRasterWatchFollowsTheDisplayedBankAndLeavesTheScreenPagesAsTheyWe
         frame_state.redraw_pending = true;
         run_frame();
         for (int p = 0; p < 8; ++p)
-            EXPECT_EQ(vga_surface[100 * vga_width + 8 * 39 + p], 7) << "pixel " << 312 + p;
-        EXPECT_EQ(vga_surface[100 * vga_width + 8 * 38], 6);
+            EXPECT_EQ(vga_picture()[100 * vga_width + 8 * 39 + p], 7) << "pixel " << 312 + p;
+        EXPECT_EQ(vga_picture()[100 * vga_width + 8 * 38], 6);
         for (int page = 2; page < 10; ++page)
             EXPECT_EQ(memory.video_page_flag[page], page >= 6 && c.window_flagged) << "page " << page;
     }
@@ -448,13 +448,13 @@ TEST(Frame, DebuggerRequestRestoresTheScreenAndRedrawsIt)
     machine_with({0x20, 0xFE});
     for (std::uint32_t i = 0; i < 8000; ++i)
         memory.ram_bank[0][i] = 0x00;  // cells only: nothing drawn yet
-    EXPECT_EQ(vga_surface[0], 11);
+    EXPECT_EQ(vga_picture()[0], 11);
     frame_state.menu_request = 3;
     run_frame();
     EXPECT_EQ(frame_state.menu_request, 0);
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
-    EXPECT_EQ(vga_surface[0], 1);
-    EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
+    EXPECT_EQ(vga_picture()[0], 1);
+    EXPECT_EQ(vga_picture()[vga_width * vga_height - 1], 1);
 }
 
 TEST(Frame, CyclesRunInTheDebuggerDoNotFreezeTheFollowingFrames)

@@ -11,6 +11,7 @@
 #include "devices/io_registers.h"
 #include "memory/pages.h"
 #include "app/key_script.h"
+#include "video/render.h"
 #include "video/surfaces.h"
 #include "support.h"
 #include "app/frame_loop.h"
@@ -355,6 +356,7 @@ struct ScreenshotKey : TempHome {
 
 TEST_F(ScreenshotKey, WritesNumberedPicturesAndTheTitleSaysWhere)
 {
+    finish_picture();
     vga_surface.fill(3);
     for (int i = 0; i < 8; ++i)
         run_frame();

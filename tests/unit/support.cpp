@@ -22,6 +22,13 @@
 #include "app/key_script.h"
 #include "ui/menus.h"
 #include "app/key_tables.h"
+#include "video/render.h"
+
+const std::array<std::uint8_t, 320 * 200>& vga_picture()
+{
+    finish_picture();
+    return vga_surface;
+}
 
 void fresh_machine()
 {

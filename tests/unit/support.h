@@ -2,6 +2,7 @@
 // Shared helpers of the unit tests: a fresh machine without files, fixture
 // ROM directories written by the tests themselves, and runs of the real
 // program as a child process.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,10 @@ void fresh_machine();
 // reset, no key down, the default key tables, and `script` as the --keys
 // script (named `name` in its messages). False when the script is refused.
 bool fresh_keyboard_machine(const std::string& script = "", const std::string& name = "none");
+
+// The 320 x 200 surface with every recorded position decoded, as a present
+// or a screenshot sees it.
+const std::array<std::uint8_t, 320 * 200>& vga_picture();
 
 // Writes bytes at an emulated address straight into the cells.
 void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes);

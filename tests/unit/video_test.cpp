@@ -21,7 +21,7 @@ static void fresh_screen()
 // The 8 PC indexes of position i on the 320 x 200 surface.
 static std::vector<int> vga_pixels(std::uint32_t i)
 {
-    const std::uint8_t* p = vga_surface.data() + (i / 40) * vga_width + (i % 40) * 8;
+    const std::uint8_t* p = vga_picture().data() + (i / 40) * vga_width + (i % 40) * 8;
     return std::vector<int>(p, p + 8);
 }
 
@@ -69,7 +69,7 @@ TEST(Video, StoresDrawTheirPositionAtOnceFromTheDisplayedBank)
     memory.ram_bank[0][41] = 0x70;       // colour byte: fg 7, bg 0
     render_position(41);
     EXPECT_EQ(vga_pixels(41), std::vector<int>(8, 8));
-    EXPECT_EQ(vga_surface[vga_width + 8], 8);  // row 1, column 1
+    EXPECT_EQ(vga_picture()[vga_width + 8], 8);  // row 1, column 1
 
     memory.ram_bank[1][8192 + 41] = 0x00;
     memory.ram_bank[1][41] = 0x03;
@@ -81,10 +81,10 @@ TEST(Video, StoresDrawTheirPositionAtOnceFromTheDisplayedBank)
 TEST(Video, PositionsPastTheLastRowAreMemoryOnly)
 {
     fresh_screen();
-    const auto before = vga_surface;
+    const auto before = vga_picture();
     store_byte(0x1F40, 0x00);
     store_byte(0x1FFF, 0x00);
-    EXPECT_EQ(vga_surface, before);
+    EXPECT_EQ(vga_picture(), before);
     EXPECT_EQ(memory.ram_bank[0][0x1F40], 0u);
 }
 
@@ -92,12 +92,12 @@ TEST(Video, TextScreenDrawsNothingUntilTheScreenComesBack)
 {
     fresh_screen();
     text_screen();
-    const auto before = vga_surface;
+    const auto before = vga_picture();
     for (std::uint32_t a = 0; a < 8000; ++a)
         store_byte(a, 0x00);  // colour 0 on colour 0: PC index 1 everywhere
-    EXPECT_EQ(vga_surface, before);
+    EXPECT_EQ(vga_picture(), before);
     screen_setup();
-    EXPECT_TRUE(std::all_of(vga_surface.begin(), vga_surface.end(), [](std::uint8_t p) { return p == 1; }));
+    EXPECT_TRUE(std::all_of(vga_picture().begin(), vga_picture().end(), [](std::uint8_t p) { return p == 1; }));
 }
 
 TEST(Video, WideScreenTurnsFiveRowsIntoTwelve)
@@ -168,7 +168,7 @@ TEST(Video, LeavingEightyColumnsReturnsAtOnceOrInTheNextFrame)
     io_write(0xA7DC, 0x00);     // from the wide screen: at once
     EXPECT_EQ(screen_kind, ScreenKind::Vga);
     EXPECT_FALSE(frame_state.redraw_pending);
-    EXPECT_EQ(vga_surface[vga_width * vga_height - 1], 1);
+    EXPECT_EQ(vga_picture()[vga_width * vga_height - 1], 1);
 
     io_write(0xA7DC, mode_80_columns);
     io_write(0xA7DC, 0x7B);  // still on the 320 x 200 screen: the next frame redraws
@@ -184,7 +184,7 @@ TEST(Video, ScreenshotOnAFullDiskIsReportedAsFailed)
     fresh_screen();
     // A picture that does not compress, so that rows reach the disk early.
     std::uint32_t noise = 1;
-    for (auto* surface : {vga_surface.data(), wide_surface.data()})
+    for (auto* surface : {picture_pixels(ScreenKind::Vga), picture_pixels(ScreenKind::Wide)})
         for (int i = 0; i < vga_width * vga_height; ++i)
             surface[i] = static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
     EXPECT_FALSE(write_png("/dev/full", ScreenKind::Vga));
@@ -203,4 +203,61 @@ TEST(Video, WindowStoresDrawOnlyWhenTheWindowShowsTheDisplayedBank)
     store_byte(0x8123, 0x00);  // bank 2 is not on the screen: memory only
     EXPECT_EQ(memory.ram_bank[2][8192 + 0x123], 0x00u);
     EXPECT_EQ(vga_pixels(0x123), std::vector<int>(8, 6));
+}
+
+// A recorded position keeps the bytes it was drawn from: memory written
+// afterwards, without a draw (the debugger's memory editor, a store through
+// a plain page behind the raster), must not reach the picture when it is
+// decoded later.
+TEST(Video, ThePictureShowsTheBytesAsTheyWereWhenDrawn)
+{
+    fresh_screen();
+    for (std::uint32_t x = 0; x < 40; ++x) {
+        memory.ram_bank[0][40 + x] = 0x20;         // fg 2, bg 0
+        memory.ram_bank[0][8192 + 40 + x] = 0xFF;  // every dot lit
+    }
+    render_row(1, 0);
+    screen_state.display_mode = 0x7B;  // the mode as a later draw would find it
+    for (std::uint32_t x = 0; x < 40; ++x)
+        memory.ram_bank[0][8192 + 40 + x] = 0x00;
+    render_position(45);  // one position drawn again, in bitmap 16: f 00, c 20
+    EXPECT_EQ(vga_pixels(44), std::vector<int>(8, 3));
+    EXPECT_EQ(vga_pixels(45), std::vector<int>({1, 1, 1, 1, 3, 3, 1, 1}));
+    EXPECT_EQ(vga_pixels(46), std::vector<int>(8, 3));
+}
+
+// A word stored into screen memory draws both of its positions, also where
+// the word ends a row, leaves the picture, or straddles two pages.
+TEST(Video, WordStoresIntoScreenMemoryDrawBothBytes)
+{
+    struct Case {
+        std::uint32_t address;  // the high byte's; the form plane is at 0x0000
+        std::vector<std::uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {0x0000, {0, 1}},
+        {0x0026, {38, 39}},
+        {0x0027, {39, 40}},      // the end of row 0 and the start of row 1
+        {0x0FFF, {4095, 4096}},  // two pages
+        {0x1F3F, {7999}},        // the low byte is past the picture
+    };
+    for (const Case& k : cases) {
+        fresh_screen();
+        io_write(0xA7C2, 0x04);
+        io_write(0xA7C0, 0x01);  // form plane at 0x0000
+        for (std::uint32_t i = 0; i < 8000; ++i) {
+            memory.ram_bank[0][i] = 0x40;  // fg 4, bg 0
+            memory.ram_bank[0][8192 + i] = 0x00;
+        }
+        redraw_all();
+        finish_picture();  // so that only the word's own draws are left to decode
+        store_word_at(k.address, 0xFF0F);
+        for (std::uint32_t i : k.drawn)
+            EXPECT_EQ(vga_pixels(i), i == k.address ? std::vector<int>(8, 5)
+                                                    : std::vector<int>({1, 1, 1, 1, 5, 5, 5, 5}))
+                << "word at " << std::hex << k.address << ", position " << std::dec << i;
+        if (k.address > 0) {
+            EXPECT_EQ(vga_pixels(k.address - 1), std::vector<int>(8, 1)) << std::hex << k.address;
+        }
+    }
 }

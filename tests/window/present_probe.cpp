@@ -11,6 +11,7 @@
 
 #include "front/window/allegro_window.h"
 #include "app/host.h"
+#include "video/render.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ int main()
     set_pc_colour(0, black);
     set_pc_colour(3, red);
     set_pc_colour(5, green);
-    std::memset(vga_surface.data(), 3, vga_width * 100);
-    std::memset(vga_surface.data() + vga_width * 100, 5, vga_width * 100);
+    std::memset(picture_pixels(ScreenKind::Vga), 3, vga_width * 100);
+    std::memset(picture_pixels(ScreenKind::Vga) + vga_width * 100, 5, vga_width * 100);
     host.set_screen(ScreenKind::Vga);
 
     present();
@@ -75,7 +76,7 @@ int main()
     check(blits() == 1 && fills() == 0 && rows() == 100, "a palette change converts the rows of that colour");
     check(shown_at(5, 150) == rgb(blue) && shown_at(5, 5) == rgb(red), "a palette change alone is not shown");
 
-    vga_surface[vga_width * 42 + 17] = 5;
+    picture_pixels(ScreenKind::Vga)[vga_width * 42 + 17] = 5;
     present();
     check(blits() == 1 && fills() == 0 && rows() == 1, "a pixel store converts its row only");
     check(shown_at(17, 42) == rgb(blue) && shown_at(16, 42) == rgb(red), "a changed row is not shown");
@@ -89,7 +90,7 @@ int main()
     present();
     check(fills() == 1 && rows() == 200, "redraw_window does not draw everything");
 
-    std::memset(wide_surface.data(), 3, wide_surface.size());
+    std::memset(picture_pixels(ScreenKind::Wide), 3, wide_surface.size());
     host.set_screen(ScreenKind::Wide);
     present();
     check(fills() == 1 && rows() == 480, "a new screen does not draw everything");

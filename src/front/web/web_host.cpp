@@ -12,6 +12,7 @@
 #include "app/host.h"
 #include "app/key_script.h"
 #include "video/surfaces.h"
+#include "video/render.h"
 #include "front/web/web_debugger.h"
 
 WebPicture web_picture{};
@@ -65,7 +66,7 @@ void convert_web_picture()
 {
     const bool wide = screen_kind == ScreenKind::Wide;
     const int w = wide ? wide_width : vga_width, h = wide ? wide_height : vga_height;
-    const std::uint8_t* pixels = wide ? wide_surface.data() : vga_surface.data();
+    const std::uint8_t* pixels = picture_pixels(wide ? ScreenKind::Wide : ScreenKind::Vga);
     const std::size_t count = static_cast<std::size_t>(w) * h;
     web_picture.changed = false;
     web_picture.fresh = converted_kind != screen_kind || converted_palette != pc_palette_writes ||

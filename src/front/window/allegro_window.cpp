@@ -11,6 +11,7 @@
 
 #include "app/run_control.h"
 #include "video/surfaces.h"
+#include "video/render.h"
 #include "front/window/window_drops.h"
 #include "front/window/window_identity.h"
 
@@ -335,9 +336,9 @@ void present_window()
         shown.valid = false;
     const ScreenPlacement at = screen_placement();
     if (screen_kind == ScreenKind::Vga)
-        present_indexed(vga_surface.data(), vga_width, vga_height, at);
+        present_indexed(picture_pixels(ScreenKind::Vga), vga_width, vga_height, at);
     else if (screen_kind == ScreenKind::Wide)
-        present_indexed(wide_surface.data(), wide_width, wide_height, at);
+        present_indexed(picture_pixels(ScreenKind::Wide), wide_width, wide_height, at);
     else {
         clear_to_color(window_buffer, makecol32(0, 0, 0));
         draw_console(window_buffer, at.x, at.y, at.scale);

@@ -16,6 +16,7 @@
 #include "app/host.h"
 #include "app/key_recorder.h"
 #include "video/surfaces.h"
+#include "video/render.h"
 #include "ui/dialog_arrays.h"
 #include "front/window/dialog_frame.h"
 
@@ -29,8 +30,8 @@ struct Picture {
 Picture current_picture()
 {
     if (screen_kind == ScreenKind::Wide)
-        return {wide_surface.data(), wide_width, wide_height};
-    return {vga_surface.data(), vga_width, vga_height};
+        return {picture_pixels(ScreenKind::Wide), wide_width, wide_height};
+    return {picture_pixels(ScreenKind::Vga), vga_width, vga_height};
 }
 
 // A memory bitmap whose rows are the surface's rows: the GUI then draws

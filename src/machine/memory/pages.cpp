@@ -26,6 +26,17 @@ void store_byte_special(std::uint32_t address, std::uint8_t value)
 
 void store_word_split(std::uint32_t address, std::uint32_t w)
 {
+    // A word inside one screen page: the two bytes feed two different
+    // positions, so drawing both after both stores shows what drawing each
+    // after its own store would.
+    const std::uint32_t page = (address >> 12) & 15;
+    if ((address & 0xFFF) != 0xFFF && memory.video_page_flag[page] && !raster_watch_page[page]) {
+        cell* p = &memory.page_table[page][address & 0xFFF];
+        p[0] = (w >> 8) & 0xFF;
+        p[1] = w & 0xFF;
+        render_pair(address & 0x1FFF);
+        return;
+    }
     store_byte(address, static_cast<std::uint8_t>(w >> 8));
     store_byte(address + 1, static_cast<std::uint8_t>(w));
 }

@@ -38,6 +38,8 @@ extern MemoryState memory;
 
 // The video renderer's hook: re-render byte position index (address & 0x1FFF).
 void render_position(std::uint32_t index);
+// Positions index and index + 1, after a word store wrote both.
+void render_pair(std::uint32_t index);
 // The frame loop's hook: a store at byte position index of the displayed
 // bank through a page that draws nothing by itself, during a raster redraw.
 void raster_store(std::uint32_t index);

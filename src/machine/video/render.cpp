@@ -182,19 +182,56 @@ static void render_wide(std::uint32_t index, std::uint8_t f, std::uint8_t c)
     }
 }
 
+RenderState render_state{};
+
+static const cell* shown_bank()
+{
+    return memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0];
+}
+
+// The bytes of count cells. The two ranges never overlap, which lets the
+// compiler narrow many cells at a time.
+static void narrow(const cell* __restrict from, std::uint8_t* __restrict to, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+        to[i] = byte_of(from[i]);
+}
+
+constexpr std::uint64_t whole_row = (std::uint64_t{1} << 40) - 1;
+
 void render_position(std::uint32_t index)
 {
     if (index >= screen_positions || screen_kind == ScreenKind::Text)
         return;
-    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + index;
+    const cell* bank = shown_bank() + index;
     if (screen_kind == ScreenKind::Wide) {
         render_wide(index, byte_of(bank[8192]), byte_of(bank[0]));
         return;
     }
-    with_decoder(screen_state.display_mode, [&](auto decode) {
-        const Pixels pixels = decode(byte_of(bank[8192]), byte_of(bank[0]));
-        std::memcpy(vga_position(index), &pixels, 8);
-    });
+    RenderState& s = render_state;
+    s.form[index] = byte_of(bank[8192]);
+    s.colour[index] = byte_of(bank[0]);
+    s.mode[index] = screen_state.display_mode;
+    s.waiting[index / 40] |= std::uint64_t{1} << (index % 40);
+    s.any_waiting = true;
+}
+
+void render_pair(std::uint32_t index)
+{
+    if (index + 1 >= screen_positions || screen_kind != ScreenKind::Vga || index % 40 == 39) {
+        render_position(index);
+        render_position(index + 1);
+        return;
+    }
+    const cell* bank = shown_bank() + index;
+    RenderState& s = render_state;
+    s.form[index] = byte_of(bank[8192]);
+    s.form[index + 1] = byte_of(bank[8193]);
+    s.colour[index] = byte_of(bank[0]);
+    s.colour[index + 1] = byte_of(bank[1]);
+    s.mode[index] = s.mode[index + 1] = screen_state.display_mode;
+    s.waiting[index / 40] |= std::uint64_t{3} << (index % 40);
+    s.any_waiting = true;
 }
 
 void render_row(std::uint32_t row, std::uint32_t from)
@@ -207,12 +244,54 @@ void render_row(std::uint32_t row, std::uint32_t from)
             render_position(first + x);
         return;
     }
-    const cell* bank = memory.ram_bank[(memory.system_register & 0xC0) ? 1 : 0] + first;
+    RenderState& s = render_state;
+    const cell* bank = shown_bank() + first;
+    narrow(bank + 8192 + from, s.form.data() + first + from, 40 - from);
+    narrow(bank + from, s.colour.data() + first + from, 40 - from);
+    std::memset(s.mode.data() + first + from, screen_state.display_mode, 40 - from);
+    s.waiting[row] |= whole_row & (whole_row << from);
+    s.any_waiting = true;
+}
+
+// Positions first .. first + count - 1 of one row, all recorded in one mode.
+static void decode_span(std::uint32_t first, std::uint32_t count, std::uint8_t mode)
+{
+    const RenderState& s = render_state;
     std::uint8_t* out = vga_position(first);
-    with_decoder(screen_state.display_mode, [&](auto decode) {
-        for (std::uint32_t x = from; x < 40; ++x) {
-            const Pixels pixels = decode(byte_of(bank[8192 + x]), byte_of(bank[x]));
+    with_decoder(mode, [&](auto decode) {
+        for (std::uint32_t x = 0; x < count; ++x) {
+            const Pixels pixels = decode(s.form[first + x], s.colour[first + x]);
             std::memcpy(out + 8 * x, &pixels, 8);
         }
     });
+}
+
+void finish_picture()
+{
+    RenderState& s = render_state;
+    if (!s.any_waiting)
+        return;
+    for (std::uint32_t row = 0; row < screen_rows; ++row) {
+        std::uint64_t waiting = s.waiting[row];
+        s.waiting[row] = 0;
+        const std::uint32_t first = row * 40;
+        while (waiting) {
+            const auto x = static_cast<std::uint32_t>(std::countr_zero(waiting));
+            const std::uint8_t mode = s.mode[first + x];
+            std::uint32_t end = x + 1;
+            while (end < 40 && (waiting >> end & 1) && s.mode[first + end] == mode)
+                ++end;
+            decode_span(first + x, end - x, mode);
+            waiting &= ~(whole_row >> (40 - (end - x)) << x);
+        }
+    }
+    s.any_waiting = false;
+}
+
+std::uint8_t* picture_pixels(ScreenKind kind)
+{
+    if (kind == ScreenKind::Wide)
+        return wide_surface.data();
+    finish_picture();
+    return vga_surface.data();
 }

@@ -4,6 +4,9 @@
 // indexed surfaces, and the host presents the current one once per frame
 // through the live 256-entry palette. A palette change therefore shows on
 // every pixel of that colour at the next present, with no redraw.
+// The 320 x 200 surface's pixels are decoded when it is looked at: readers
+// and writers outside the renderer take a surface from picture_pixels
+// (video/render.h), never from these arrays.
 #include <array>
 #include <cstdint>
 
