@@ -21,6 +21,7 @@
 #include "memory/pages.h"
 #include "app/host.h"
 #include "video/palette.h"
+#include "video/render.h"
 #include "video/screen.h"
 #include "app/frame_loop.h"
 
@@ -72,13 +73,17 @@ bool start_program(const Image& image, bool busy)
 }
 
 // With rewind, the frame loop keeps a snapshot every rewind_interval frames.
-double timed_run(bool rewind)
+// Looked at, the picture is decoded after every frame, as a window showing
+// each frame would have it.
+double timed_run(bool rewind, bool looked_at = false)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames_per_run; ++i) {
         run_frame();
         if (rewind)
             rewind_record();
+        if (looked_at)
+            picture_pixels(ScreenKind::Vga);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return frames_per_run / seconds;
@@ -100,18 +105,20 @@ int main(int argc, char** argv)
 
     // The two programs take turns, so that a disturbance of the machine
     // falls on both.
-    std::array<double, runs> fps, with_rewind, quiet_fps;
+    std::array<double, runs> fps, with_rewind, looked_at, quiet_fps;
     for (int r = 0; r < runs; ++r) {
         if (!start_program(busy, true))
             return 1;
         fps[r] = timed_run(false);
         with_rewind[r] = timed_run(true);
+        looked_at[r] = timed_run(false, true);
         if (!start_program(quiet, false))
             return 1;
         quiet_fps[r] = timed_run(false);
     }
     std::sort(fps.begin(), fps.end());
     std::sort(with_rewind.begin(), with_rewind.end());
+    std::sort(looked_at.begin(), looked_at.end());
     std::sort(quiet_fps.begin(), quiet_fps.end());
     const double median = fps[runs / 2], rewinding = with_rewind[runs / 2];
     std::printf("machine: %.0f frames/s, %.0f times real time (%d runs, min %.0f max %.0f)\n", median,
@@ -121,6 +128,8 @@ int main(int argc, char** argv)
                 static_cast<double>(rewind_memory()) / (1 << 20));
     std::printf("machine busy frame: %.2f of a quiet frame (best runs %.0f and %.0f frames/s; goal 0.90 or more)\n",
                 fps.back() / quiet_fps.back(), fps.back(), quiet_fps.back());
+    std::printf("machine busy frame, its picture decoded every frame: %.2f of a quiet frame (best run %.0f frames/s)\n",
+                looked_at.back() / quiet_fps.back(), looked_at.back());
 
     // The debugger's cost, on the busy program: an execution breakpoint, then
     // a store watchpoint too, that the program never meets, so every instruction
