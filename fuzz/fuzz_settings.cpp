@@ -1,16 +1,18 @@
 // The settings file on random text: read, rewritten by the options menu's
 // choices, read again. The second reading must find every setting of the
-// first, but for the two the menu changed, which must read as chosen, and
+// first, but for those the menu changed, which must read as chosen, and
 // no more warnings than the first (the rewrite may only mend a line).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "app/fast_tape.h"
 #include "app/frame_loop.h"
 #include "app/hotkeys.h"
 #include "app/options.h"
 #include "app/pad_bindings.h"
 #include "app/settings.h"
+#include "app/sound_output.h"
 #include "devices/gamepad.h"
 #include "devices/sound.h"
 #include "frame/frame.h"
@@ -45,18 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    // The first byte: which of the two the menu changes, and to what.
+    // The first byte: which of the four the menu changes, and to what.
     const bool speed = data[0] & 1, sound = data[0] & 2;
     const bool fast = data[0] & 4, loud = data[0] & 8;
+    const bool tape = data[0] & 16, volume = data[0] & 32;
+    const bool fast_loading = data[0] & 64;
+    const int level = data[0] & 128 ? 70 : 0;
     fuzz_write_file("mo6box.ini", data + 1, size - 1);
     defaults();
     const int first_skipped = read_settings("mo6box.ini");
     const std::string first = settings_in_force();
-    const bool first_fast = options.fast, first_sound = options.sound;
+    const bool first_fast = options.fast, first_sound = options.sound, first_tape = options.fast_tape;
+    const int first_volume = options.volume;
 
     frame_pacing = !fast;
     sound_on = loud;
-    remember_menu_choices(speed, sound);
+    fast_tape.enabled = fast_loading;
+    sound_output.volume = level;
+    remember_menu_choices(speed, sound, tape, volume);
 
     defaults();
     const int second_skipped = read_settings("mo6box.ini");
@@ -65,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rewritten = size - 1 <= 64 * 1024;
     fuzz_check(options.fast == (speed && rewritten ? fast : first_fast));
     fuzz_check(options.sound == (sound && rewritten ? loud : first_sound));
+    fuzz_check(options.fast_tape == (tape && rewritten ? fast_loading : first_tape));
+    fuzz_check(options.volume == (volume && rewritten ? level : first_volume));
     fuzz_check(second_skipped <= first_skipped);
     defaults();
     return 0;
