@@ -15,6 +15,7 @@
 #include "app/rewind.h"
 #include "app/rom_images.h"
 #include "app/text.h"
+#include "app/thumbnail.h"
 #include "frame/frame.h"
 #include "cpu/cpu_state.h"
 #include "devices/cassette.h"
@@ -60,6 +61,7 @@ struct Staged {
     FrameState frame;
     std::uint32_t tick_count;
     std::vector<std::pair<std::string, std::uint32_t>> roms;  // name and CRC-32
+    Thumbnail thumbnail;
 };
 Staged staged;
 
@@ -418,6 +420,16 @@ void apply_roms()
 // A file from before the record: nothing to compare.
 void absent_roms() { other_roms.clear(); }
 
+// The picture as the file was saved, for the lists of saves: the machine
+// never takes it back (its own memory redraws the screen). A snapshot kept
+// in memory (the rewind ring, unsealed) carries none: nobody looks at it,
+// and it would cost a pass over the picture every few frames.
+bool with_thumbnail = true;
+void write_thumb(SnapshotWriter& w) { write_thumbnail(w, with_thumbnail ? picture_thumbnail() : Thumbnail{}); }
+void read_thumb(SnapshotReader& r) { staged.thumbnail = read_thumbnail(r); }
+void apply_thumb() {}
+void absent_thumb() {}
+
 // The staged sections into the machine, one subsystem at a time.
 void apply_cpu()
 {
@@ -477,7 +489,7 @@ void apply_frame()
 
 // One row per section, in file order. Every row of version 1 is in every
 // file, so it needs no default; a row a later version adds must have one.
-constexpr std::array<SnapshotSection, 12> sections = {{
+constexpr std::array<SnapshotSection, 13> sections = {{
     {"cpu", 1, write_cpu, read_cpu, apply_cpu, nullptr},
     {"memory", 1, write_memory, read_memory, apply_memory, nullptr},
     {"io", 1, write_io, read_io, apply_io, nullptr},
@@ -490,6 +502,7 @@ constexpr std::array<SnapshotSection, 12> sections = {{
     {"cart", 1, write_cartridge, read_cartridge, apply_cartridge, nullptr},
     {"frame", 1, write_frame, read_frame, apply_frame, nullptr},
     {"roms", 2, write_roms, read_roms, apply_roms, absent_roms},
+    {"thumb", 3, write_thumb, read_thumb, apply_thumb, absent_thumb},
 }};
 
 constexpr bool rows_are_sound(SnapshotTable table, std::uint32_t version)
@@ -529,6 +542,7 @@ void capture_with(SnapshotTable table, std::uint32_t version, std::vector<std::u
         std::count_if(table.begin(), table.end(), [&](const SnapshotSection& s) { return s.since <= version; }));
     w.u32(count);
     with_media_images = with_media;
+    with_thumbnail = sealed;
     for (const SnapshotSection& s : table) {
         if (s.since > version)
             continue;
@@ -543,11 +557,21 @@ void capture_with(SnapshotTable table, std::uint32_t version, std::vector<std::u
             out[length_at + i] = static_cast<std::uint8_t>(length >> (8 * i));
     }
     with_media_images = true;
+    with_thumbnail = true;
     w.u32(sealed ? crc32_of(out.data(), out.size()) : 0);
 }
 
-bool restore_with(SnapshotTable table, std::uint32_t program_version, const std::vector<std::uint8_t>& bytes,
-                  std::string& error, bool sealed)
+namespace {
+
+struct Found {
+    std::string name;
+    std::size_t offset, length;
+};
+
+// The header and the directory of sections, checked: the file's version,
+// each section's place, the checksum when asked for.
+bool read_directory(std::uint32_t program_version, const std::vector<std::uint8_t>& bytes, bool sealed,
+                    std::uint32_t& version, std::vector<Found>& found, std::string& error)
 {
     if (bytes.size() < sizeof magic || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
         error = bytes.empty() ? "empty file, not a snapshot" : "not a snapshot";
@@ -558,7 +582,7 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         return false;
     }
     const std::uint8_t* p = bytes.data();
-    const std::uint32_t version = le32(p + sizeof magic);
+    version = le32(p + sizeof magic);
     if (version == 0 || version > program_version) {
         error = "snapshot format version " + std::to_string(version) + ", this program reads up to " +
                 std::to_string(program_version);
@@ -568,15 +592,9 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         error = "snapshot of another machine (" + printable_text(section_name(p + sizeof magic + 4)) + ")";
         return false;
     }
-    // The directory of sections: a length running past the end means the
-    // file was cut short.
+    // A length running past the end means the file was cut short.
     const std::size_t body = bytes.size() - checksum_size;
     const std::uint32_t count = le32(p + sizeof magic + 4 + sizeof machine_name);
-    struct Found {
-        std::string name;
-        std::size_t offset, length;
-    };
-    std::vector<Found> found;
     std::size_t at = header_size;
     for (std::uint32_t n = 0; n < count; ++n) {
         if (body - at < name_size + 4 || le32(p + at + name_size) > body - at - name_size - 4) {
@@ -595,6 +613,19 @@ bool restore_with(SnapshotTable table, std::uint32_t program_version, const std:
         error = "bytes after the last section";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool restore_with(SnapshotTable table, std::uint32_t program_version, const std::vector<std::uint8_t>& bytes,
+                  std::string& error, bool sealed)
+{
+    std::uint32_t version = 0;
+    std::vector<Found> found;
+    if (!read_directory(program_version, bytes, sealed, version, found, error))
+        return false;
+    const std::uint8_t* p = bytes.data();
     std::vector<bool> present(table.size());
     std::vector<std::size_t> index_of;
     for (const Found& f : found) {
@@ -681,5 +712,25 @@ bool load_snapshot(const std::string& path, std::string& error)
         return false;
     }
     rewind_clear();
+    return true;
+}
+
+bool snapshot_thumbnail(const std::vector<std::uint8_t>& bytes, Thumbnail& thumbnail, std::string& error)
+{
+    thumbnail = Thumbnail{};
+    std::uint32_t version = 0;
+    std::vector<Found> found;
+    if (!read_directory(snapshot_version, bytes, true, version, found, error))
+        return false;
+    for (const Found& f : found)
+        if (f.name == "thumb") {
+            SnapshotReader r{bytes.data() + f.offset, f.length};
+            thumbnail = read_thumbnail(r);
+            if (r.bad || r.left != 0) {
+                thumbnail = Thumbnail{};
+                error = "section \"thumb\" is damaged";
+                return false;
+            }
+        }
     return true;
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t snapshot_version = 2;
+struct Thumbnail;
+
+constexpr std::uint32_t snapshot_version = 3;
 // No snapshot of this machine comes near: refused before it is read.
 constexpr std::size_t snapshot_size_limit = 64u << 20;
 
@@ -33,3 +35,8 @@ bool load_snapshot(const std::string& path, std::string& error);
 // last restored snapshot was made with; empty when all match, or when the
 // file is of version 1, which did not record them.
 const std::string& snapshot_other_rom_images();
+
+// The picture a snapshot file was saved with, without loading it: its
+// header, directory and checksum checked as a load would. A file of a
+// version before thumbnails, or saved from memory, gives an empty one.
+bool snapshot_thumbnail(const std::vector<std::uint8_t>& bytes, Thumbnail& thumbnail, std::string& error);

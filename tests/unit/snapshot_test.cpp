@@ -96,8 +96,8 @@ TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
         {"cut in a section", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
         {"last byte missing", [](Bytes& b) { b.pop_back(); }, "truncated"},
         {"a later version", [](Bytes& b) { put32(b, 8, snapshot_version + 1); reseal(b); },
-         "snapshot format version 3, this program reads up to 2"},
-        {"version 0", [](Bytes& b) { put32(b, 8, 0); reseal(b); }, "snapshot format version 0, this program reads up to 2"},
+         "snapshot format version 4, this program reads up to 3"},
+        {"version 0", [](Bytes& b) { put32(b, 8, 0); reseal(b); }, "snapshot format version 0, this program reads up to 3"},
         {"another machine", [](Bytes& b) { b[12] = 'T'; b[13] = 'O'; reseal(b); },
          "snapshot of another machine (TO6)"},
         {"bad checksum", [](Bytes& b) { b[b.size() / 2] ^= 1; }, "bad checksum"},
@@ -404,7 +404,7 @@ TEST(Snapshot, ALaterVersionLoadsOlderFilesWithTheAddedSectionAtItsDefault)
     EXPECT_FALSE(restore_with(table, next_version, lacking, error));
     EXPECT_EQ(error, "missing section \"dial\"");
     EXPECT_FALSE(restore_with(snapshot_sections(), snapshot_version, new_file, error));
-    EXPECT_EQ(error, "snapshot format version 3, this program reads up to 2");
+    EXPECT_EQ(error, "snapshot format version 4, this program reads up to 3");
     capture_snapshot(now);
     EXPECT_TRUE(now == before) << "a refused file changed the machine";
     EXPECT_EQ(dial.position, 3);
