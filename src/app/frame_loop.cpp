@@ -61,6 +61,18 @@ static void serve_request()
     update_title();
 }
 
+void open_slot_list()
+{
+    if (!menu_handlers.slot_list)
+        return;
+    silence_sound();
+    mouse_detach();
+    host.remove_keyboard();
+    menu_handlers.slot_list();
+    host.install_keyboard();
+    update_title();
+}
+
 // Sleeps until the timer's next tick: the tick wakes the waiting thread.
 static void wait_for_tick()
 {

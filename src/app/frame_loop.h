@@ -36,6 +36,10 @@ struct MenuHandlers {
     void (*main_menu)();
     void (*options_menu)();
     void (*debugger)();
+    void (*slot_list)();  // the save slots' list, from its key
 };
 // A request whose handler is missing closes at once.
 void install_menu_handlers(const MenuHandlers& handlers);
+// The slot list's key: the list served at once, between frames, with the
+// keyboard handed over as for the menus.
+void open_slot_list();

@@ -37,6 +37,7 @@ constexpr std::array<HotkeyRow, hotkey_count> hotkey_rows = {{
     {HotkeyAction::Slot8, "slot_8", "Alt+8", false, [] { choose_quick_slot(8); }, "slot 8 for F7 and F8"},
     {HotkeyAction::Slot9, "slot_9", "Alt+9", false, [] { choose_quick_slot(9); }, "slot 9 for F7 and F8"},
     {HotkeyAction::Keys, "keys", "Alt+K", false, show_keys, "the MO6 keyboard with the PC key of each key"},
+    {HotkeyAction::SlotList, "slot_list", "Alt+0", false, open_slot_list, "the nine slots with their pictures: load one or choose it"},
 }};
 
 static constexpr bool rows_in_order()

@@ -39,6 +39,7 @@ enum class HotkeyAction : std::uint8_t {
     Slot8,
     Slot9,
     Keys,
+    SlotList,
     count,
 };
 constexpr int hotkey_count = static_cast<int>(HotkeyAction::count);

@@ -223,6 +223,7 @@ constexpr BriefHelp brief_help[] = {
     {"undo_load", "undo the quick load", "annuler le chargement"},
     {"slots", "slot of F7 and F8", "emplacement de F7, F8"},
     {"keys", "this picture", "ce tableau"},
+    {"slot_list", "list of the slots", "liste des sauvegardes"},
 };
 
 std::string brief_what(const char* name, const char* help, bool in_english)
@@ -233,7 +234,11 @@ std::string brief_what(const char* name, const char* help, bool in_english)
     return help;
 }
 
-bool is_slot(const HotkeyRow& row) { return std::string(row.name).rfind("slot_", 0) == 0; }
+// slot_1 .. slot_9, not slot_list.
+bool is_slot(const HotkeyRow& row)
+{
+    return std::string(row.name).rfind("slot_", 0) == 0 && row.name[5] >= '1' && row.name[5] <= '9';
+}
 
 // Whether the nine slot actions hold Alt+1 .. Alt+9 and nothing else.
 bool slots_as_default()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/files.h"
 #include "app/medium_identity.h"
 #include "app/options.h"
 #include "app/run_control.h"
@@ -103,13 +104,15 @@ static bool make_directories(const std::string& path)
 
 int quick_slot = 1;
 
-std::string quick_state_path()
+std::string quick_state_path(int slot)
 {
     std::string name = state_directory() + "/" + inserted_medium_identity();
-    if (quick_slot != 1)
-        name += '-' + std::to_string(quick_slot);
+    if (slot != 1)
+        name += '-' + std::to_string(slot);
     return name + ".m6s";
 }
+
+std::string quick_state_path() { return quick_state_path(quick_slot); }
 
 void choose_quick_slot(int slot)
 {
@@ -157,13 +160,50 @@ void quick_save()
     tell("cannot save the state: " + error);
 }
 
+// The file F8 loads from a slot: its own, else for slot 1 an older
+// mo6box's when only that one is there.
+static std::string quick_load_path(int slot, bool& former_name)
+{
+    const std::string path = quick_state_path(slot);
+    former_name = false;
+    struct stat st;
+    if (const std::string former = slot == 1 ? former_quick_state_path() : "";
+        !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0) {
+        former_name = true;
+        return former;
+    }
+    return path;
+}
+
+SlotSummary quick_slot_summary(int slot)
+{
+    SlotSummary s;
+    s.path = quick_load_path(slot, s.former_name);
+    struct stat st;
+    if (stat(s.path.c_str(), &st) != 0)
+        return s;
+    s.saved = true;
+    s.saved_at = st.st_mtime;
+    std::vector<std::uint8_t> bytes;
+    if (!read_image(s.path.c_str(), snapshot_size_limit, bytes))
+        s.problem = errno == EFBIG ? "too large for a snapshot" : file_error_text(errno);
+    else
+        snapshot_thumbnail(bytes, s.thumbnail, s.problem);
+    return s;
+}
+
+void quick_load_slot(int slot)
+{
+    if (slot < 1 || slot > quick_slots)
+        return;
+    quick_slot = slot;
+    quick_load();
+}
+
 void quick_load()
 {
-    std::string path = quick_state_path();
-    struct stat st;
-    if (const std::string former = quick_slot == 1 ? former_quick_state_path() : "";
-        !former.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT && stat(former.c_str(), &st) == 0)
-        path = former;
+    bool former_name = false;
+    const std::string path = quick_load_path(quick_slot, former_name);
     // The machine as it was, for the refusal below and for one undo.
     std::vector<std::uint8_t> before;
     capture_snapshot(before);

@@ -2,7 +2,10 @@
 // Snapshots on disk as the user meets them: --load-state at start,
 // --save-state at exit, and the quick save and quick load keys (F7, F8),
 // which keep one snapshot per medium in the user's state directory.
+#include <ctime>
 #include <string>
+
+#include "app/thumbnail.h"
 
 // After the start-up reset: the --load-state snapshot, then --tape and
 // --cart checked against it (the snapshot's own medium is accepted, another
@@ -20,9 +23,27 @@ void choose_quick_slot(int slot);
 // the medium in use (app/medium_identity.h), "-N" for slot N from 2 on
 // (slot 1 is the file a quick save has always had), and ".m6s".
 std::string quick_state_path();
+std::string quick_state_path(int slot);
+
+// What a slot holds, for the list of slots: the file F8 would load from it
+// (slot 1's may be the file of an older mo6box, named after the medium's
+// base name alone, when the slot's own is missing), whether it is there,
+// when it was saved and its picture; problem says why a file there cannot
+// be shown (it may still be loaded and refused).
+struct SlotSummary {
+    std::string path;
+    bool saved = false;
+    bool former_name = false;
+    std::time_t saved_at = 0;
+    Thumbnail thumbnail;
+    std::string problem;
+};
+SlotSummary quick_slot_summary(int slot);
 
 // The quick keys' actions; the outcome shows in the window's title.
 void quick_save();
 void quick_load();
+// F8 on slot N, which becomes the slot chosen.
+void quick_load_slot(int slot);
 // Puts the machine back as it was before the last quick load, once.
 void undo_quick_load();

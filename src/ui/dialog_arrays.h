@@ -1,5 +1,5 @@
 #pragma once
-// The DIALOG arrays of the three dialogs, for the ui/ files that run them.
+// The DIALOG arrays of the dialogs, for the ui/ files that run them.
 // Includes the library: only ui/ includes this header.
 #include <allegro.h>
 
@@ -8,6 +8,7 @@
 extern DIALOG main_dialog[];
 extern DIALOG options_dialog[];
 extern DIALOG cassette_dialog_objects[];
+extern DIALOG slot_dialog[];  // slot_dialog.cpp
 
 DIALOG* dialog_of(DialogId id);
 

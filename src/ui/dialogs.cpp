@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "ui/dialogs.h"
+#include "ui/slot_list.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ static const Wording english[] = {
     {cassette_dialog_objects, 4, "Put a tape in to re&cord", 'c'},
     {cassette_dialog_objects, 5, "Back", 0},
     {cassette_dialog_objects, 6, "&Eject the tape", 'e'},
+    {slot_dialog, slots_load, "&Load", 'l'},
+    {slot_dialog, slots_select, "&Select for F7", 's'},
+    {slot_dialog, slots_back, "Back", 0},
 };
 
 static bool english_now = false;
@@ -144,6 +148,9 @@ const char* chooser_cancel_text() { return english_now ? "Cancel" : "Annuler"; }
 
 int first_enabled_object(DialogId id)
 {
+    // The slot list opens on the slot F7 and F8 use.
+    if (id == DialogId::Slots)
+        return slots_first + slot_list_view.current - 1;
     const DIALOG* d = dialog_of(id);
     for (int i = 0; d[i].proc; ++i)
         if ((d[i].proc == d_button_proc || d[i].proc == d_radio_proc) && !(d[i].flags & D_DISABLED))
@@ -160,6 +167,8 @@ DIALOG* dialog_of(DialogId id)
         return options_dialog;
     case DialogId::Cassette:
         return cassette_dialog_objects;
+    case DialogId::Slots:
+        return slot_dialog;
     }
     return main_dialog;
 }

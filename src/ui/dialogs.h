@@ -1,5 +1,5 @@
 #pragma once
-// The emulator's three dialogs (main menu, options, cassette) and the
+// The emulator's dialogs (main menu, options, cassette, save slots) and the
 // library's file chooser, reached through two hooks that carry no library
 // header, so that the menu and device logic runs, and is tested, without a
 // window. The dialogs themselves are the GUI library's DIALOG arrays, drawn
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-enum class DialogId : std::uint8_t { Main, Options, Cassette };
+enum class DialogId : std::uint8_t { Main, Options, Cassette, Slots };
 
 // Runs a dialog as a pop-up: the keyboard buffer emptied, GUI colours 19 and
 // 20, the picture under the dialog put back when it closes. Returns the index

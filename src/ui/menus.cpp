@@ -21,10 +21,11 @@
 #include "app/sound_output.h"
 #include "app/sound_voice.h"
 #include "ui/media_dialogs.h"
+#include "ui/slot_list.h"
 
 void install_menus()
 {
-    install_menu_handlers({main_menu, options_menu, debugger_session});
+    install_menu_handlers({main_menu, options_menu, debugger_session, slot_list});
     set_dialog_language(menus_in_english());
     unusable_image_reported = [](const std::string& line) { show_message(line); };
 }

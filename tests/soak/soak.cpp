@@ -28,6 +28,7 @@
 #include "app/key_script.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/slot_list.h"
 #include "ui/media_dialogs.h"
 #include "app/image_file.h"
 #include "app/frame_loop.h"
@@ -46,7 +47,7 @@ const T& pick_from(const T (&items)[N])
 
 std::vector<std::string> media;  // what the file chooser offers
 
-int dialogs_run[3] = {};
+int dialogs_run[4] = {};
 
 // The dialogs as a user in a hurry: any closing object but QUITTER.
 int random_dialog(DialogId id)
@@ -70,6 +71,12 @@ int random_dialog(DialogId id)
     case DialogId::Cassette: {
         static constexpr int results[] = {cassette_play, cassette_play, cassette_rewind, cassette_record,
                                           cassette_back, -1};
+        return pick_from(results);
+    }
+    case DialogId::Slots: {
+        static constexpr int results[] = {slots_first, slots_first + 1, slots_first + 8, slots_back, -1};
+        select_object(DialogId::Slots, slots_load, pick(2));
+        select_object(DialogId::Slots, slots_select, !object_selected(DialogId::Slots, slots_load));
         return pick_from(results);
     }
     }

@@ -17,3 +17,9 @@ add_test(NAME window_key_picture
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/key_picture_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_key_picture $<TARGET_FILE:window_tool>)
 set_tests_properties(window_key_picture PROPERTIES LABELS "window" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The list of save slots with their pictures.
+add_test(NAME window_slots
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/slots_test.sh
+    $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_slots)
+set_tests_properties(window_slots PROPERTIES LABELS "window" TIMEOUT 300 SKIP_RETURN_CODE 77)
