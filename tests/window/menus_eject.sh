@@ -16,8 +16,10 @@ PID=$!
 wait_window $PID || fail "no window: $(cat "$WORK/err")"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
-# The firmware's title line is up: a loaded machine may take a while.
+# The firmware's title line is up: a loaded machine may take a while, and
+# the window may still be taking its size.
 prompt_up() {
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     shot "$WORK/start.png"
     [ "$(pixel "$WORK/start.png" "$(window_x 2)" "$(window_y 2)")" = 198,255,255 ]
 }
