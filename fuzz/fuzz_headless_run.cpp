@@ -32,6 +32,7 @@
 #include "app/console.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/slot_list.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ void fresh_run()
     paused = false;
     quit_chosen = false;
     hotkeys_reset_defaults();
+    quick_slot = 1;
+    select_object(DialogId::Slots, slots_load, true);
+    select_object(DialogId::Slots, slots_select, false);
     // A screenshot a run would leave a file for every input.
     hotkey_bind("screenshot", "none");
     null_keys_release_all();
@@ -101,7 +105,7 @@ void fresh_run()
     load_key_tables("/nonexistent/remap.key");
     keyboard.tables_ready = true;
     install_menus();
-    install_menu_handlers({main_menu_without_exit, options_menu, debugger_session});
+    install_menu_handlers({main_menu_without_exit, options_menu, debugger_session, slot_list});
 }
 
 }  // namespace
