@@ -6,9 +6,7 @@
 #include "app/frame_loop.h"
 #include "app/run_control.h"
 #include "app/session.h"
-#include "app/sound_voice.h"
 #include "devices/cassette.h"
-#include "frame/frame.h"
 
 FastTapeState fast_tape;
 
@@ -40,8 +38,8 @@ void fast_tape_stop()
                 frames_run, frames, frames / machine_frames_per_second,
                 host_seconds() - fast_tape.started_at);
     std::fflush(stdout);
-    // The voice played silence meanwhile: it goes back behind the writer.
-    resync_sound_voice();
+    // The next wait is for the next tick, not for those the stretch ran
+    // through; the voice comes back with the next block (write_sound_block).
     resync_frame_pacing();
     update_title();
 }
