@@ -266,6 +266,17 @@ static void decode_span(std::uint32_t first, std::uint32_t count, std::uint8_t m
     });
 }
 
+// Whether the 40 positions of the row at first were all recorded in one
+// mode, as after a raster redraw: the row is then decoded in one span.
+static bool one_mode(std::uint32_t first)
+{
+    const std::uint8_t* mode = render_state.mode.data() + first;
+    std::uint8_t differs = 0;
+    for (std::uint32_t x = 1; x < 40; ++x)
+        differs |= mode[x] ^ mode[0];
+    return differs == 0;
+}
+
 void finish_picture()
 {
     RenderState& s = render_state;
@@ -275,6 +286,10 @@ void finish_picture()
         std::uint64_t waiting = s.waiting[row];
         s.waiting[row] = 0;
         const std::uint32_t first = row * 40;
+        if (waiting == whole_row && one_mode(first)) {
+            decode_span(first, 40, s.mode[first]);
+            continue;
+        }
         while (waiting) {
             const auto x = static_cast<std::uint32_t>(std::countr_zero(waiting));
             const std::uint8_t mode = s.mode[first + x];
