@@ -23,6 +23,37 @@ static bool starts_with(const std::string& name, const std::string& prefix)
     return name.size() >= prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
+// A name as the list shows it: the dialogs draw Latin-1 text, and names on
+// disk are UTF-8, so the letters of Latin-1 are turned into it and any
+// other character, or a byte that is no UTF-8, shows as '?'. The path
+// chosen keeps the name's own bytes.
+static std::string shown_name(const std::string& name)
+{
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+            continue;
+        }
+        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        unsigned code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool whole = length > 1 && i + length <= name.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (!whole) {
+            out += '?';
+            continue;
+        }
+        out += code >= 0xA0 && code <= 0xFF ? static_cast<char>(code) : '?';
+        i += length - 1;
+    }
+    return out;
+}
+
 // "/home/u/k7/game.k7" as "* game.k7 (k7/)": the list is narrow, and the
 // folder's own name is what tells two recent tapes of one name apart.
 static std::string recent_label(const std::string& path)
@@ -32,7 +63,7 @@ static std::string recent_label(const std::string& path)
     std::string folder = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
     if (folder != "/")
         folder = folder.substr(folder.find_last_of('/') + 1) + "/";
-    return "* " + name + " (" + folder + ")";
+    return "* " + shown_name(name) + " (" + shown_name(folder) + ")";
 }
 
 FileList list_for_text(const std::string& text, const char* extension, const std::vector<std::string>& recent)
@@ -55,9 +86,9 @@ FileList list_for_text(const std::string& text, const char* extension, const std
                 continue;
             const std::string path = list.folder + name;
             if (is_folder(path))
-                folders.push_back({FileEntry::Kind::Folder, name + "/", path});
+                folders.push_back({FileEntry::Kind::Folder, shown_name(name) + "/", path});
             else if (has_extension(name, extension))
-                files.push_back({FileEntry::Kind::File, name, path});
+                files.push_back({FileEntry::Kind::File, shown_name(name), path});
         }
         closedir(dir);
     }

@@ -10,7 +10,7 @@
 
 struct FileEntry {
     enum class Kind : std::uint8_t { Recent, Parent, Folder, File } kind;
-    std::string label;  // as the list shows it
+    std::string label;  // as the list shows it, in Latin-1
     std::string path;   // what choosing it puts in the text
 };
 

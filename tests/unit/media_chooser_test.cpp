@@ -94,6 +94,33 @@ TEST(FileList, ListsFoldersThenTheMediumsFilesAndFollowsTheTypedText)
         EXPECT_NE(e.kind, FileEntry::Kind::Parent) << "the root has no parent";
 }
 
+// Names on disk are UTF-8, the dialogs' text Latin-1: a name is shown in
+// Latin-1 where it can be, '?' elsewhere, and chosen by its own bytes.
+TEST(FileList, NamesShownInTheDialogsLetters)
+{
+    const std::string dir = temp_dir();
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.k7", "caf\xE9.k7"},
+        {"\xE2\x82\xAC.k7", "?.k7"},        // the euro sign: no Latin-1 letter
+        {"bad\xE9.k7", "bad?.k7"},            // a Latin-1 byte, no UTF-8
+        {"cut\xC3.k7", "cut?.k7"},            // a sequence cut short
+        {"\xF0\x9F\x8E\xB5.k7", "?.k7"},    // four bytes, one character
+        {"tab\t.k7", "tab?.k7"},
+    };
+    for (const Case& c : cases) {
+        write_file(dir + "/" + c.name, Image{1});
+        const FileList list = list_for_text(dir + "/", "K7", {});
+        ASSERT_EQ(list.entries.size(), 2u) << c.name;
+        EXPECT_EQ(list.entries[1].label, c.shown) << c.name;
+        EXPECT_EQ(list.entries[1].path, dir + "/" + c.name);
+        std::filesystem::remove(dir + "/" + c.name);
+    }
+}
+
 TEST(FileList, TheCurrentDirectoryWhenNoFolderIsTyped)
 {
     const std::string dir = media_folder();
