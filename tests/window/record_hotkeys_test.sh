@@ -4,6 +4,9 @@
 # load (F8), and ends through the main menu's quit. Replayed headless with the
 # recording alone, the keys fire in the same frames and the clock reads the
 # same ticks: the same picture, RAM, snapshot at exit and quick save.
+# The window plays through a sound device (ALSA's null one, which takes the
+# samples at the device's pace and plays nothing), so the host's output
+# drains at its own speed while the machine runs.
 set -u
 mo6box=$1 work=$2 roms=$3
 source "$(dirname "${BASH_SOURCE[0]}")/stop_program.sh"
@@ -20,10 +23,8 @@ mkdir -p "$work/window_state" "$work/replay_state"
 quick_save() { ls "$1"/mo6box/*.m6s 2>/dev/null | head -1; }
 has_quick_save() { [ -n "$(quick_save "$1")" ]; }
 
-# No sound device, as the headless replay has none: a voice that plays
-# would leave mixed samples in the window's snapshots that the replay's lack.
-printf 'pcm.!default { type hw card 99 }\n' >"$work/alsa-none.conf"
-ALSA_CONFIG_PATH="$work/alsa-none.conf" XDG_STATE_HOME="$work/window_state" "$mo6box" --rom-dir "$roms" --record-keys "$work/keys.txt" \
+printf 'pcm.!default { type null }\n' >"$work/alsa-null.conf"
+ALSA_CONFIG_PATH="$work/alsa-null.conf" XDG_STATE_HOME="$work/window_state" "$mo6box" --rom-dir "$roms" --record-keys "$work/keys.txt" \
     --screenshot "$work/window.png" --dump-ram "$work/window.ram" --save-state "$work/window.m6s" \
     </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
@@ -73,14 +74,18 @@ wait $pid
 status=$?
 pid=
 [ $status = 0 ] || fail "window run status $status: $(cat "$work/err")"
+! grep -q "no sound device" "$work/err" || fail "the window opened no sound device: $(cat "$work/err")"
 for line in " press 0x41" " press 0x42" " press 0x13" " press 0x0E" " dialog q" " tick "; do
     grep -q "$line" "$work/keys.txt" || fail "no \"$line\" in the recording"
 done
 window_quick=$(quick_save "$work/window_state")
 cp "$window_quick" "$work/window_quick.m6s"
 
+# The mixer runs only for something that takes its samples, a device or a
+# file: its levels and loop are in the snapshots, so the replay mixes into
+# a file as the window mixed for its device.
 XDG_STATE_HOME="$work/replay_state" "$mo6box" --headless --rom-dir "$roms" --keys "$work/keys.txt" \
-    --screenshot "$work/replay.png" --dump-ram "$work/replay.ram" --save-state "$work/replay.m6s" \
+    --wav "$work/replay.wav" --screenshot "$work/replay.png" --dump-ram "$work/replay.ram" --save-state "$work/replay.m6s" \
     >"$work/replay.out" 2>"$work/replay.err" || fail "replay status $?: $(cat "$work/replay.err")"
 cmp "$work/window_quick.m6s" "$(quick_save "$work/replay_state")" || fail "the replay's quick save differs"
 cmp "$work/window.png" "$work/replay.png" || fail "the replay's picture differs"
