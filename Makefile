@@ -8,7 +8,7 @@ PACKAGES   := cmake g++ make liballegro4-dev libpng-dev libgtest-dev xvfb xauth 
               emscripten chromium chromium-driver
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean install uninstall web web-run web-test
+.PHONY: all deps build build-asan build-fuzz run test bench fuzz soak clean install uninstall web web-run web-test browser-shot
 
 all: build
 
@@ -128,6 +128,12 @@ web-run: web
 # The page in Debian's headless chromium against the desktop program.
 web-test: web
 	node tests/web/run.mjs --web $(WEB) --mo6box $(BUILD)/mo6box --roms $(BUILD)/roms --media $(BUILD)/media
+	@node tools/browser_shot.mjs --web $(WEB) --out $(BUILD)/browser.png >/dev/null && \
+	  { cmp -s $(BUILD)/browser.png docs/browser.png || echo "mo6box: docs/browser.png no longer shows the page: make browser-shot"; }
+
+# README's picture of the page, remade from the page as built.
+browser-shot: web
+	node tools/browser_shot.mjs --web $(WEB) --out docs/browser.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
