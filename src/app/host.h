@@ -42,10 +42,12 @@ struct Host {
     void (*install_keyboard)();
     void (*remove_keyboard)();
     bool (*key_down)(std::uint8_t pc_code);
-    // The key as the user holds it. key_down may differ while warping: a
-    // press then shows to the machine as a short tap unless it is held for
-    // a human while (the Allegro host; the null host's keys are the same).
-    // The emulator's own keys go by this one.
+    // The key as the user holds it. key_down may differ: a press shorter
+    // than a frame stays down for the machine through a tap latch, and
+    // while warping a press shows to the machine as a short tap unless it
+    // is held for a human while (the Allegro host, which makes sure every
+    // press is seen held by one sampling; the null host's keys are the
+    // same). The emulator's own keys go by this one.
     bool (*key_held)(std::uint8_t pc_code);
     // A count that moves whenever a key or mouse button may have changed
     // (a press, a release, a tap's latch running out, a queued button

@@ -270,8 +270,11 @@ void hotkey_scan()
     }
     hk.alt_down = alt;
 
+    // Hidden until the machine too would see the key up: a chord let go at
+    // once still holds its key down for the machine through the tap latch.
     for (int code = 0; code < 0x80; ++code)
-        if (hk.hidden[code] && !host.key_held(static_cast<std::uint8_t>(code)))
+        if (hk.hidden[code] && !host.key_held(static_cast<std::uint8_t>(code)) &&
+            !host.key_down(static_cast<std::uint8_t>(code)))
             hk.hidden[code] = false;
 
     for (int a = 0; a < hotkey_count; ++a)
@@ -293,7 +296,8 @@ bool machine_key_down(std::uint8_t pc_code)
     if (hk.alt_tap_frames > 0 &&
         (pc_code == hk.alt_tap_code || (pc_code == pc_alt && hk.alt_tap_code == (0x80 | pc_alt))))
         return true;
-    if ((pc_code & 0x7F) == pc_alt && hk.alt_down)
+    // Alt reaches the machine only as its tap, never through its own latch.
+    if ((pc_code & 0x7F) == pc_alt)
         return false;
     if (hk.hidden[pc_code & 0x7F])
         return false;

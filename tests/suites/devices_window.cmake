@@ -23,3 +23,13 @@ add_test(NAME window_hotkeys
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/hotkeys_test.sh
     $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_hotkeys $<TARGET_FILE:input_probe>)
 set_tests_properties(window_hotkeys PROPERTIES LABELS "window" TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# Chords shorter than a frame, sent with their own timing through XTEST.
+if(TARGET X11::Xtst)
+  add_executable(key_sender ${CMAKE_CURRENT_SOURCE_DIR}/window/key_sender.cpp)
+  target_link_libraries(key_sender PRIVATE X11::X11 X11::Xtst)
+  add_test(NAME window_short_chords
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window/run_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/window/short_chords_test.sh
+      $<TARGET_FILE:mo6box> ${CMAKE_CURRENT_BINARY_DIR}/window_short_chords $<TARGET_FILE:mo6asm> $<TARGET_FILE:key_sender>)
+  set_tests_properties(window_short_chords PROPERTIES LABELS "window" TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()

@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     for (long frame = 0; frame < seconds * 50L; ++frame) {
         const auto frame_end = start + std::chrono::milliseconds(20 * (frame + 1));
         while (std::chrono::steady_clock::now() < frame_end) {
+            // As the machine's sampling does, which takes the key events.
+            host.input_changes();
             for (int c = 1; c < 256; ++c) {
                 const bool d = host.key_down(static_cast<std::uint8_t>(c));
                 if (d != down[c])

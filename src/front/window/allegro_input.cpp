@@ -1,7 +1,7 @@
 // The Allegro host's keyboard and mouse. On Linux the library delivers key
-// and mouse events on its own input thread; the callbacks here only store
-// into atomics (the key state, the tap latches, a ring of button events)
-// that the program thread reads.
+// and mouse events on its own input thread; the callbacks here only put
+// them into rings (of key events, of button events) that the program
+// thread takes them from.
 #include <allegro.h>
 
 #include <array>
@@ -147,22 +147,39 @@ static void bind_key_positions()
     override_config_data(config.data(), static_cast<int>(config.size()));
 }
 
-// By PC key code (0x80 + code for an E0 key): held now, and the frame count
-// up to which a press keeps the key down even if it was already let go.
-static std::array<std::atomic<bool>, 256> held{};
-static std::array<std::atomic<std::uint32_t>, 256> latched_until{};
-// Keys already down when the machine got the keyboard back (a shortcut or
-// Enter held as a dialog closed): they count as up until released, and the
-// library's repeated presses of them are not new presses.
-static std::array<std::atomic<bool>, 256> held_over{};
-// When each held key went down: the frame and the host's time.
-static std::array<std::atomic<std::uint32_t>, 256> pressed_frame{};
-static std::array<std::atomic<std::int64_t>, 256> pressed_ms{};
-static std::atomic<std::uint32_t> frames{0};
+// Key events from the input thread to the program thread, in the order they
+// came: a ring with one writer and one reader. The library delivers the
+// events of a whole 20 ms poll at once, while the program thread may be in
+// the middle of a keyboard sampling; the key state the machine and the
+// emulator's own keys read changes only when the program thread takes the
+// events (take_key_events), so one sampling sees one state throughout.
+struct KeyEvent {
+    std::uint8_t code;
+    bool down;
+    std::int64_t ms;  // when the library reported it
+};
+static std::array<KeyEvent, 512> key_ring;
+static std::atomic<unsigned> key_head{0}, key_tail{0};
+// Events lost to a full ring: the state is then read again from the library.
+static std::atomic<bool> key_overflow{false};
 static std::atomic<bool> feeding{false};
 // Moves with every key or button change, and once a frame for the latches.
 static std::atomic<std::uint32_t> changes{0};
-static std::atomic<std::int64_t> last_frame_end_ms{0};
+
+// The rest belongs to the program thread. By PC key code (0x80 + code for
+// an E0 key): held now, and the frame count up to which a press keeps the
+// key down even if it was already let go.
+static std::array<bool, 256> held{};
+static std::array<std::uint32_t, 256> latched_until{};
+// Keys already down when the machine got the keyboard back (a shortcut or
+// Enter held as a dialog closed): they count as up until released, and the
+// library's repeated presses of them are not new presses.
+static std::array<bool, 256> held_over{};
+// When each held key went down: the frame and the host's time.
+static std::array<std::uint32_t, 256> pressed_frame{};
+static std::array<std::int64_t, 256> pressed_ms{};
+static std::uint32_t frames = 0;
+static std::int64_t last_frame_end_ms = 0;
 
 static std::int64_t now_ms()
 {
@@ -193,11 +210,12 @@ static constexpr bool is_modifier(int code)
 
 static void clear_keys()
 {
-    const std::uint32_t now = frames.load();
+    key_tail = key_head.load();
+    key_overflow = false;
     for (int i = 0; i < 256; ++i) {
         held[i] = false;
         held_over[i] = false;
-        latched_until[i] = now;
+        latched_until[i] = frames;
     }
     if (keyboard_driver)
         for (int k = 1; k < KEY_MAX; ++k)
@@ -211,51 +229,93 @@ static void key_event(int scancode)
     const std::uint8_t code = pc_code_of[scancode & 0x7F];
     if (!code || !feeding.load(std::memory_order_relaxed))
         return;
-    if (scancode & 0x80) {
-        held[code] = false;
-        held_over[code] = false;
-        ++changes;
-        return;
+    const unsigned head = key_head.load(std::memory_order_relaxed);
+    if (head - key_tail.load(std::memory_order_acquire) >= key_ring.size()) {
+        key_overflow = true;
+    } else {
+        key_ring[head % key_ring.size()] = {code, (scancode & 0x80) == 0, now_ms()};
+        key_head.store(head + 1, std::memory_order_release);
     }
-    if (held_over[code])
-        return;
-    // The library repeats presses of a held key: only the first counts.
-    if (held[code].exchange(true))
-        return;
-    pressed_frame[code] = frames.load();
-    pressed_ms[code] = now_ms();
-    // Down for the rest of this frame and the whole of the next one.
-    if (now_ms() - last_frame_end_ms.load() < machine_stopped_ms)
-        latched_until[code] = frames.load() + 2;
     ++changes;
 }
 END_OF_STATIC_FUNCTION(key_event)
 
+// One event into the state; false when it changes nothing (a repeated press,
+// a key held over from a menu).
+static bool apply_key_event(const KeyEvent& e)
+{
+    if (!e.down) {
+        const bool was = held[e.code] || held_over[e.code];
+        held[e.code] = false;
+        held_over[e.code] = false;
+        return was;
+    }
+    // The library repeats presses of a held key: only the first counts.
+    if (held_over[e.code] || held[e.code])
+        return false;
+    held[e.code] = true;
+    pressed_frame[e.code] = frames;
+    pressed_ms[e.code] = e.ms;
+    // Down for the rest of this frame and the whole of the next one.
+    if (e.ms - last_frame_end_ms < machine_stopped_ms)
+        latched_until[e.code] = frames + 2;
+    return true;
+}
+
+// Takes the waiting events in order, as far as each key changes once: a
+// press and its release (or a release and a new press) then always fall in
+// two takes, with a sampling of the keys between them, so that a chord let
+// go within a few milliseconds still shows its keys held together, and a
+// tap of one key before another never looks like the two held at once.
+static void take_key_events()
+{
+    unsigned tail = key_tail.load(std::memory_order_relaxed);
+    const unsigned head = key_head.load(std::memory_order_acquire);
+    if (tail == head && !key_overflow.load(std::memory_order_relaxed))
+        return;
+    std::array<bool, 256> changed{};
+    for (; tail != head; ++tail) {
+        const KeyEvent& e = key_ring[tail % key_ring.size()];
+        if (changed[e.code])
+            break;
+        changed[e.code] = apply_key_event(e);
+    }
+    key_tail.store(tail, std::memory_order_release);
+    if (tail == head && key_overflow.exchange(false)) {
+        // What the lost events did: the library's own state of the keys.
+        std::array<bool, 256> down{};
+        for (int k = 1; k < KEY_MAX; ++k)
+            if (key[k] && pc_code_of[k])
+                down[pc_code_of[k]] = true;
+        for (int i = 1; i < 256; ++i)
+            if (down[i] != (held[i] || held_over[i]))
+                apply_key_event({static_cast<std::uint8_t>(i), down[i], now_ms()});
+    }
+    ++changes;
+}
+
 static bool held_for_machine(int i)
 {
-    if (!held[i].load(std::memory_order_relaxed))
+    if (!held[i])
         return false;
     if (frames_paced() || is_modifier(i))
         return true;
-    if (frames.load(std::memory_order_relaxed) - pressed_frame[i].load(std::memory_order_relaxed) <
-        warp_tap_frames)
+    if (frames - pressed_frame[i] < warp_tap_frames)
         return true;
     // The time of the last frame end: the same for every key of a frame.
-    return last_frame_end_ms.load(std::memory_order_relaxed) - pressed_ms[i].load(std::memory_order_relaxed) >=
-           warp_hold_ms;
+    return last_frame_end_ms - pressed_ms[i] >= warp_hold_ms;
 }
 
-static bool code_down(int i)
-{
-    return held_for_machine(i) ||
-           static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) -
-                                     frames.load(std::memory_order_relaxed)) > 0;
-}
+static bool latched(int i) { return static_cast<std::int32_t>(latched_until[i] - frames) > 0; }
+
+static bool code_down(int i) { return held_for_machine(i) || latched(i); }
 
 // The counter moves at every frame end anyway, which covers the gamepads'
-// polls; the null host's count adds the scripted keys.
+// polls; the null host's count adds the scripted keys. Every sampling of
+// the keys asks for it first: the waiting key events are taken here.
 std::uint32_t allegro_input_changes()
 {
+    take_key_events();
     return changes.load(std::memory_order_acquire) + null_input_changes();
 }
 
@@ -268,38 +328,35 @@ bool allegro_key_down(std::uint8_t pc_code)
     return code_down(pc_code) || null_key_down(pc_code);
 }
 
+// As the user holds the key, without the taps' latches: the emulator's own
+// keys see every press held, since a press and its release are taken apart.
 bool allegro_key_held(std::uint8_t pc_code)
 {
     if (pc_code == 0)
         return false;
-    auto down = [](int i) {
-        return held[i].load(std::memory_order_relaxed) ||
-               static_cast<std::int32_t>(latched_until[i].load(std::memory_order_relaxed) -
-                                         frames.load(std::memory_order_relaxed)) > 0;
-    };
-    if (pc_code < 0x80 && down(pc_code | 0x80))
+    if (pc_code < 0x80 && held[pc_code | 0x80])
         return true;
-    return down(pc_code) || null_key_down(pc_code);
+    return held[pc_code] || null_key_down(pc_code);
 }
 
 void allegro_wait_key(std::uint8_t pc_code)
 {
     // The machine has seen this key: its tap is spent.
-    const std::uint32_t now = frames.load();
-    latched_until[pc_code] = now;
+    latched_until[pc_code] = frames;
     if (pc_code < 0x80)
-        latched_until[pc_code | 0x80] = now;
+        latched_until[pc_code | 0x80] = frames;
     ++changes;
     if (null_key_down(pc_code))
         key_script_wait();
     rest(1);
+    take_key_events();
 }
 
 void allegro_input_end_frame()
 {
     key_script_end_frame();
     allegro_poll_gamepads();
-    frames.fetch_add(1);
+    ++frames;
     last_frame_end_ms = now_ms();
     ++changes;
 }
