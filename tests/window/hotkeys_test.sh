@@ -193,6 +193,8 @@ if start --rom-dir "$work/still" --scale 1; then
     import -window "$window" "$work/scale1.png"
     check_shot "$work/scale1.png" 1 "$WIDTH" "$HEIGHT" "scale 1"
     size1="${WIDTH}x$HEIGHT"
+    # The picture and its border, 32 x 28 pixels each side: nothing more.
+    [ "$size1" = 384x256 ] || problem "the scale 1 window is $size1, not 384x256"
     key alt+equal 1.5
     window=$(xdotool search --name '^mo6box$' | head -1)
     geometry
@@ -205,8 +207,20 @@ if start --rom-dir "$work/still" --scale 1; then
     [ "${WIDTH}x$HEIGHT" = 768x512 ] || problem "Alt+= past the display's size gave ${WIDTH}x$HEIGHT"
     title | grep -q "does not fit" || problem "no word in the title of the scale that does not fit: $(title)"
     key alt+minus 1.5
+    # The library put the pointer in the middle of the larger window, which
+    # is outside the smaller one.
+    refocus
     geometry
     [ "${WIDTH}x$HEIGHT" = "$size1" ] || problem "Alt+- gave ${WIDTH}x$HEIGHT, not $size1"
+    import -window "$window" "$work/scale1_again.png"
+    check_shot "$work/scale1_again.png" 1 "$WIDTH" "$HEIGHT" "Alt+- to scale 1"
+    # The debugger's console needs 640 x 400: at scale 1 the window grows
+    # while it shows, and is the picture's again once it is left.
+    size_is() { geometry; [ "${WIDTH}x$HEIGHT" = "$1" ]; }
+    key F10
+    wait_for 60 size_is 672x496 || problem "the debugger at scale 1 has a ${WIDTH}x$HEIGHT window, not 672x496"
+    key q
+    wait_for 60 size_is "$size1" || problem "after the debugger the scale 1 window is ${WIDTH}x$HEIGHT, not $size1"
 
     # Full screen: 1024 x 768 at scale 3 (960 x 600), centred, green around.
     key F11 1.5

@@ -19,6 +19,7 @@ BITMAP* window_buffer = nullptr;
 WindowCounts window_counts{};
 int window_width = 0, window_height = 0;
 static int picture_scale = 2;
+static bool fullscreen_shown = false;
 static std::string title = "mo6box";
 
 static void on_switch_in();
@@ -26,10 +27,22 @@ static void on_switch_in();
 // The 80 x 25 console in 8 x 16 cells.
 constexpr int console_width = 640, console_height = 400;
 
-// The window of a scale: large enough for the 640 x 480 screen and the
-// console at scale 1.
-static int window_width_of(int scale) { return scale * 384 < 672 ? 672 : scale * 384; }
-static int window_height_of(int scale) { return scale * 256 < 496 ? 496 : scale * 256; }
+// The window of a scale: the 320 x 200 picture at that scale with its
+// border, 32 x 28 picture pixels on each side. The 640 x 480 screen and
+// the console need more than that at scale 1 only: while one of them shows
+// the window is the smallest that holds it.
+constexpr int picture_window_width = 384, picture_window_height = 256;
+constexpr int wide_window_width = 672, wide_window_height = 496;
+static int window_width_of(int scale, ScreenKind kind)
+{
+    const int w = scale * picture_window_width;
+    return kind != ScreenKind::Vga && w < wide_window_width ? wide_window_width : w;
+}
+static int window_height_of(int scale, ScreenKind kind)
+{
+    const int h = scale * picture_window_height;
+    return kind != ScreenKind::Vga && h < wide_window_height ? wide_window_height : h;
+}
 
 bool window_fits(int scale)
 {
@@ -37,7 +50,13 @@ bool window_fits(int scale)
     // Without a desktop size to go by, any scale is tried.
     if (get_desktop_resolution(&w, &h) != 0 || w <= 0 || h <= 0)
         return true;
-    return window_width_of(scale) <= w && window_height_of(scale) <= h;
+    return window_width_of(scale, screen_kind) <= w && window_height_of(scale, screen_kind) <= h;
+}
+
+bool window_holds(ScreenKind kind)
+{
+    return !window_buffer || fullscreen_shown ||
+           (window_width == window_width_of(picture_scale, kind) && window_height == window_height_of(picture_scale, kind));
 }
 
 bool open_window(int scale, bool fullscreen)
@@ -54,9 +73,10 @@ bool open_window(int scale, bool fullscreen)
         driver = GFX_AUTODETECT_FULLSCREEN;
     } else {
         picture_scale = scale;
-        window_width = window_width_of(scale);
-        window_height = window_height_of(scale);
+        window_width = window_width_of(scale, screen_kind);
+        window_height = window_height_of(scale, screen_kind);
     }
+    fullscreen_shown = fullscreen;
     if (set_gfx_mode(driver, window_width, window_height, 0, 0) != 0)
         return false;
     set_window_title(title.c_str());

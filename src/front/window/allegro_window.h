@@ -1,10 +1,13 @@
 #pragma once
-// The Allegro host's window: one size for every screen, each screen drawn at
-// an integer scale, centred, with the border colour (palette index 0) around
-// it. Only platform/ and ui/ include this header.
+// The Allegro host's window: one size for every screen of a scale (but
+// scale 1, where the 640 x 480 screen and the console need more room than
+// the picture), each screen drawn at an integer scale, centred, with the
+// border colour (palette index 0) around it. Only platform/ and ui/ include this header.
 #include <allegro.h>
 
 #include <cstdint>
+
+#include "video/surfaces.h"
 
 extern BITMAP* window_buffer;  // 32 bpp, the window's size
 extern int window_width, window_height;
@@ -13,8 +16,13 @@ extern int window_width, window_height;
 // 320 x 200 picture at the largest whole scale that fits.
 bool open_window(int scale, bool fullscreen);
 void close_window();
-// Whether the window of that scale fits on the desktop.
+// Whether the window of that scale, for the screen shown now, fits on the
+// desktop.
 bool window_fits(int scale);
+// Whether the open window has the size for that screen (true with no
+// window and in full screen): at scale 1 the 640 x 480 screen and the
+// console need a larger one than the picture.
+bool window_holds(ScreenKind kind);
 // The title, kept across new windows.
 void set_title_text(const char* text);
 // Presents the current screen: only what changed since the last present

@@ -70,6 +70,13 @@ static void allegro_set_screen(ScreenKind kind)
     // Keys typed for the machine are not commands for the debugger's console.
     if (kind == ScreenKind::Text && keyboard_driver)
         clear_keybuf();
+    if (!window_holds(kind)) {
+        // At scale 1 the window grows for the 640 x 480 screen or the
+        // console, and shrinks back to the picture's size after.
+        close_window();
+        if (!open_window(options.scale, options.fullscreen))
+            no_window(options.fullscreen);
+    }
     if (!window_buffer && !open_window(options.scale, options.fullscreen))
         no_window(options.fullscreen);
     set_close_button_callback(on_close_button);
