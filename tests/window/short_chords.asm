@@ -3,8 +3,14 @@
 * that reset the machine from one whose R reached it. At $2001 the resets,
 * at $2002 the keys seen down (each counted once until let go), at $2003
 * the key number of the first; key 0 (N) ends the count and stores $42 at
-* $2000, the test's --exit-on.
+* $2000, the test's --exit-on. The border changes colour at every reset
+* and every key, for the test to wait on.
+PORTA   EQU     $A7C0
 PORTB   EQU     $A7C1
+CRA     EQU     $A7C2
+PALDATA EQU     $A7DA
+PALPTR  EQU     $A7DB
+SYSREG  EQU     $A7DD
 CRB     EQU     $A7C3
 DONE    EQU     $2000
 RESETS  EQU     $2001
@@ -26,7 +32,19 @@ reset   LDS     #$8000
         STA     FIRST
         BRA     ports
 again   INC     RESETS
-ports   LDX     #0
+ports   LDA     #$04
+        STA     CRA             port A data register
+        LDA     #$20            bit 5 keeps monitor bank 0 as the system
+        STA     PORTA           register is written
+        CLR     PALPTR          colours 0..2: black, red, green
+        LDX     #colours
+        LDB     #6
+palette LDA     ,X+
+        STA     PALDATA
+        DECB
+        BNE     palette
+        BSR     show
+        LDX     #0
         CLR     CRB             port B: its direction register
         LDA     #$7E            the key number lines out
         STA     PORTB
@@ -46,6 +64,7 @@ next    STB     PORTB
 down    TSTB
         BEQ     finish
         INC     KEYS
+        BSR     show
         LDA     FIRST
         CMPA    #$FF
         BNE     held
@@ -55,6 +74,15 @@ down    TSTB
 held    LDA     PORTB
         BPL     held
         BRA     scan
+
+* The border: red or green by whether resets and keys add up to an even or
+* an odd number.
+show    LDA     RESETS
+        ADDA    KEYS
+        ANDA    #1
+        INCA
+        STA     SYSREG
+        RTS
 
 * A picture that changes in every row at every frame, so that the window's
 * present takes its full time while keys come.
@@ -74,6 +102,8 @@ churn2  LEAY    -1,Y
 finish  LDA     #$42
         STA     DONE
 stay    BRA     stay
+
+colours FCB     $00,$00,$0F,$00,$F0,$00
 
         ORG     $FFFE
         FDB     reset

@@ -262,11 +262,12 @@ static bool apply_key_event(const KeyEvent& e)
     return true;
 }
 
-// Takes the waiting events in order, as far as each key changes once: a
-// press and its release (or a release and a new press) then always fall in
-// two takes, with a sampling of the keys between them, so that a chord let
-// go within a few milliseconds still shows its keys held together, and a
-// tap of one key before another never looks like the two held at once.
+// Takes the waiting events in order, as far as each key changes once and
+// no release follows a press: a press and its release, or Alt+R's presses
+// and Alt's release, then always fall in two takes, with a sampling of the
+// keys between them. So a chord let go within a few milliseconds still
+// shows its keys held together, and a tap of one key before another never
+// looks like the two held at once.
 static void take_key_events()
 {
     unsigned tail = key_tail.load(std::memory_order_relaxed);
@@ -274,11 +275,13 @@ static void take_key_events()
     if (tail == head && !key_overflow.load(std::memory_order_relaxed))
         return;
     std::array<bool, 256> changed{};
+    bool pressed = false;
     for (; tail != head; ++tail) {
         const KeyEvent& e = key_ring[tail % key_ring.size()];
-        if (changed[e.code])
+        if (changed[e.code] || (pressed && !e.down))
             break;
         changed[e.code] = apply_key_event(e);
+        pressed |= changed[e.code] && e.down;
     }
     key_tail.store(tail, std::memory_order_release);
     if (tail == head && key_overflow.exchange(false)) {
