@@ -81,9 +81,24 @@ run_pid=$!
 wait_window $run_pid || { echo "FAIL: no window"; cat "$work/run.err"; exit 1; }
 xdotool mousemove 300 200
 wait_settled "$WINDOW" "$work/run.png" || { echo "FAIL: the picture did not settle"; exit 1; }
-xdotool key n; sleep 0.3
-xdotool keydown Down; sleep 0.3; xdotool keyup Down; sleep 0.2
+# Each held until the machine has taken it: its border changes colour at
+# each step.
+border() {
+  import -window "$WINDOW" "$work/border.png" && convert "$work/border.png" -format "%[pixel:p{2,2}]" info:
+}
+border_moved() { [ "$(border)" != "$1" ]; }
+step() {  # what, the xdotool press, the xdotool release
+  local before
+  before=$(border)
+  xdotool $2
+  wait_for 60 border_moved "$before" || { echo "FAIL: the machine did not take $1"; fail=1; }
+  xdotool $3
+}
+step N "keydown n" "keyup n"
+step Down "keydown Down" "keyup Down"
 xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+program_ended() { ! kill -0 $run_pid 2>/dev/null; }
+wait_for 60 program_ended || stop_program $run_pid
 wait $run_pid
 status=$?
 [ $status = 0 ] || { echo "FAIL: the machine saw no N, Down and left button (status $status)"; cat "$work/run.err"; fail=1; }

@@ -12,7 +12,7 @@ start --dump-ram "$WORK/ram"
 shot "$WORK/before.png"
 open_main_menu
 key m
-wait_change "$WORK/chooser.png" "$WORK/main_menu.png" || fail "no file chooser"
+wait_chooser
 xdotool type --window "$WINDOW" --delay 60 game.m5
 sleep 0.3
 key Return

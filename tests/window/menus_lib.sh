@@ -38,7 +38,8 @@ start() {
     (cd "$WORK/run" && exec "$MO6BOX" --rom-dir "$WORK/roms" "$@" </dev/null >"$WORK/out" 2>"$WORK/err") &
     PID=$!
     WINDOW=""
-    for _ in $(seq 1 300); do
+    local end=$((SECONDS + WAIT_SECONDS))
+    while [ "$SECONDS" -lt "$end" ]; do
         WINDOW=$(xdotool search --name '^mo6box$' 2>/dev/null | head -1)
         [ -n "$WINDOW" ] && break
         kill -0 "$PID" 2>/dev/null || fail "the program ended before its window opened: $(cat "$WORK/err")"
@@ -50,11 +51,18 @@ start() {
     # The picture is up once the monitor has painted it: two shots alike,
     # and more than the border's colour.
     shot "$WORK/start.png"
-    for _ in $(seq 1 75); do
+    end=$((SECONDS + WAIT_SECONDS))
+    while [ "$SECONDS" -lt "$end" ]; do
         sleep 0.2
         shot "$WORK/start2.png"
-        [ "$(compare -metric AE "$WORK/start.png" "$WORK/start2.png" null: 2>&1)" = "0" ] &&
-            [ "$(identify -format %k "$WORK/start2.png")" -gt 2 ] && return 0
+        if [ "$(compare -metric AE "$WORK/start.png" "$WORK/start2.png" null: 2>&1)" = "0" ] &&
+            [ "$(identify -format %k "$WORK/start2.png")" -gt 2 ]; then
+            # Again: the library puts the pointer in the middle of the window
+            # it opens, which on a loaded machine can come after the move
+            # above, and the dialogs draw the pointer where it is.
+            xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
+            return 0
+        fi
         mv "$WORK/start2.png" "$WORK/start.png"
     done
     fail "the picture did not settle"
@@ -93,44 +101,61 @@ window_x() { echo $(((WIDTH - 320 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
 window_y() { echo $(((HEIGHT - 200 * SCALE) / 2 + $1 * SCALE + SCALE / 2)); }
 
 # The program answers keys within a frame or two, but a loaded machine can
-# be much slower (make test runs every suite at once): the checks below poll
-# the window for up to fifteen seconds.
+# be many times slower (make test runs every suite at once): the checks
+# below poll the window for a state, for up to a minute, never for a time.
+WAIT_SECONDS=60
 # wait_pixel FILE X Y COLOUR: picture pixel (X, Y) shows COLOUR in FILE.
 wait_pixel() {
-    local x y
+    local x y end=$((SECONDS + WAIT_SECONDS))
     x=$(window_x "$2")
     y=$(window_y "$3")
-    for _ in $(seq 1 75); do
+    while :; do
         shot "$1"
         [ "$(pixel "$1" "$x" "$y")" = "$4" ] && return 0
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 # wait_same FILE REFERENCE: the window looks exactly as REFERENCE.
 wait_same() {
-    for _ in $(seq 1 75); do
+    local end=$((SECONDS + WAIT_SECONDS))
+    while :; do
         shot "$1"
         [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ] && return 0
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
+}
+
+# wait_still FILE: FILE is a shot of the window alike to the one taken
+# before it: whatever was being drawn is drawn whole.
+wait_still() {
+    local end=$((SECONDS + WAIT_SECONDS))
+    shot "$1.before.png"
+    while :; do
+        sleep 0.2
+        shot "$1"
+        [ "$(compare -metric AE "$1.before.png" "$1" null: 2>&1)" = "0" ] && return 0
+        [ "$SECONDS" -lt "$end" ] || return 1
+        mv "$1" "$1.before.png"
+    done
 }
 
 # wait_change FILE REFERENCE: the window no longer looks as REFERENCE; FILE
-# is then shot again once it has settled.
+# is then shot again a moment later.
 wait_change() {
-    for _ in $(seq 1 75); do
+    local end=$((SECONDS + WAIT_SECONDS))
+    while :; do
         shot "$1"
         if [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; then
             sleep 0.3
             shot "$1"
             return 0
         fi
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 # Waits up to $1 seconds for the program to end; STATUS is its exit status,
@@ -169,6 +194,7 @@ trap end_program EXIT
 open_main_menu() {
     key Escape
     wait_pixel "$WORK/main_menu.png" 25 52 $CYAN || fail "no main menu${1:+ $*}: see $WORK/main_menu.png"
+    wait_still "$WORK/main_menu.png" || fail "the main menu keeps changing${1:+ $*}: see $WORK/main_menu.png"
 }
 
 # From the machine, the main menu's K7 button and its "Mettre une K7 en
@@ -179,5 +205,14 @@ open_tape_chooser() {
     # The top edge of "Mettre une K7 en lecture", where the main menu has none.
     wait_pixel "$WORK/cassette.png" 100 50 $BLUE || fail "no cassette dialog: see $WORK/cassette.png"
     key l
-    wait_change "$WORK/chooser.png" "$WORK/cassette.png" || fail "no file chooser"
+    wait_chooser
+}
+
+# The file chooser is up, shot into $WORK/chooser.png: its bottom left
+# corner, where neither the picture nor the dialog before it has the menus'
+# cyan. Only then does it take keys: the picture shown between the two
+# dialogs does not.
+wait_chooser() {
+    wait_pixel "$WORK/chooser.png" 10 190 $CYAN || fail "no file chooser: see $WORK/chooser.png"
+    wait_still "$WORK/chooser.png" || fail "the file chooser keeps changing: see $WORK/chooser.png"
 }

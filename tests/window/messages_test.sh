@@ -18,6 +18,9 @@ wait_window $PID || fail "no window: $(cat "$WORK/err")"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
 wait_pixel "$WORK/start.png" 2 2 198,255,255 || fail "no prompt: see $WORK/start.png"
+# Again, now that the library's own move of the pointer to the middle of
+# its new window is surely done.
+xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT - 4))
 BLACK=0,0,0
 # Inside the line's black box, where the free firmware's screen is blue.
 box_x=4 box_y=185
