@@ -26,12 +26,15 @@ LC_ALL=en_US.UTF-8 start --language fr
 run_menus flag_fr
 
 # The dialogs' titles and buttons above the bottom row, where the pointer
-# the dialog draws may sit.
+# the dialog draws may sit. On a loaded machine the pointer can also be
+# drawn in the middle of the window, where the library puts it until it
+# sees the pointer move: the pointer's few hundred pixels may differ, while
+# another language changes thousands.
 same_menu() {
     local area="$((250 * SCALE))x$((130 * SCALE))+$(window_x 35)+$(window_y 15)"
     convert "$WORK/$1" -crop "$area" +repage "$WORK/crop_a.png"
     convert "$WORK/$2" -crop "$area" +repage "$WORK/crop_b.png"
-    [ "$(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1)" = 0 ]
+    [ "$(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1)" -le 400 ]
 }
 same_menu fr_main.png en_main.png && fail "the main menu is the same in English and in French"
 same_menu fr_cassette.png en_cassette.png && fail "the cassette dialog is the same in English and in French"
