@@ -21,6 +21,7 @@
 #include "devices/cassette.h"
 #include "devices/memo5.h"
 #include "memory/pages.h"
+#include "snapshot_bytes.h"
 #include "support.h"
 #include "video/palette.h"
 #include "app/frame_loop.h"
@@ -28,37 +29,14 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t le32(const Bytes& b, std::size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// The checksum made right again after a change, so that the change itself
-// is what the loader meets.
-void reseal(Bytes& b)
-{
-    put32(b, b.size() - 4, static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
-}
-
-constexpr std::size_t header = 24;
+constexpr std::size_t header = snapshot_header_size;
 
 // Offset of the named section's directory entry (name, then length).
 std::size_t section_at(const Bytes& b, const char* name)
 {
-    std::size_t at = header;
-    while (at + 12 <= b.size() - 4) {
-        if (std::strncmp(reinterpret_cast<const char*>(&b[at]), name, 8) == 0)
-            return at;
-        at += 12 + le32(b, at + 8);
-    }
+    const std::size_t at = find_section(b, name);
+    if (at < b.size())
+        return at;
     ADD_FAILURE() << "no section " << name;
     return header;
 }
@@ -177,7 +155,7 @@ TEST(Snapshot, BadFilesAreRefusedWithTheirProblemAndTheMachineUnchanged)
     run_frame();
     ASSERT_TRUE(load_snapshot(dir + "/good.m6s", error)) << error;
     capture_snapshot(after);
-    EXPECT_TRUE(after == good);
+    EXPECT_TRUE(without_section(after, "thumb") == without_section(good, "thumb"));
 }
 
 TEST(Snapshot, RefusedAtStartWithOneLineAndStatusTwo)

@@ -4,8 +4,6 @@
 // read, the machine untouched.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -14,44 +12,17 @@
 #include "app/snapshot.h"
 #include "app/snapshot_sections.h"
 #include "app/thumbnail.h"
+#include "snapshot_bytes.h"
 #include "support.h"
 #include "video/render.h"
 #include "video/surfaces.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t le32(const Bytes& b, std::size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void reseal(Bytes& b)
-{
-    put32(b, b.size() - 4, static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
-}
-
-// The directory entry of the named section (name, length, then its bytes);
-// b.size() when there is none.
-std::size_t section_at(const Bytes& b, const char* name)
-{
-    for (std::size_t at = 24; at + 12 <= b.size() - 4; at += 12 + le32(b, at + 8))
-        if (std::strncmp(reinterpret_cast<const char*>(&b[at]), name, 8) == 0)
-            return at;
-    return b.size();
-}
-
 // The thumbnail section's bytes replaced by payload, the file sealed again.
 Bytes with_thumb_section(Bytes b, const Bytes& payload)
 {
-    const std::size_t at = section_at(b, "thumb");
+    const std::size_t at = find_section(b, "thumb");
     const auto start = b.begin() + static_cast<long>(at + 12);
     b.erase(start, start + le32(b, at + 8));
     b.insert(b.begin() + static_cast<long>(at + 12), payload.begin(), payload.end());
@@ -145,7 +116,7 @@ TEST(Thumbnail, ComesBackFromTheSnapshotFileAndTheRewindRingKeepsNone)
     // Kept in memory, unsealed, a snapshot spares itself the picture.
     Bytes in_memory;
     capture_snapshot(in_memory, false, false);
-    const std::size_t at = section_at(in_memory, "thumb");
+    const std::size_t at = find_section(in_memory, "thumb");
     ASSERT_LT(at, in_memory.size());
     EXPECT_EQ(le32(in_memory, at + 8), 4u) << "width and height 0, nothing else";
     EXPECT_TRUE(restore_snapshot(in_memory, error, false)) << error;
@@ -157,7 +128,7 @@ TEST(Thumbnail, AFileOfAnEarlierVersionHasNoneAndStillLoads)
     draw_picture();
     Bytes older;
     capture_with(snapshot_sections(), 2, older);
-    EXPECT_EQ(section_at(older, "thumb"), older.size());
+    EXPECT_EQ(find_section(older, "thumb"), older.size());
     std::string error;
     Thumbnail t;
     t.width = 1;
@@ -168,7 +139,7 @@ TEST(Thumbnail, AFileOfAnEarlierVersionHasNoneAndStillLoads)
     // Of this version, the section must be there.
     Bytes lacking;
     capture_snapshot(lacking);
-    const std::size_t at = section_at(lacking, "thumb");
+    const std::size_t at = find_section(lacking, "thumb");
     lacking.erase(lacking.begin() + static_cast<long>(at), lacking.begin() + static_cast<long>(at + 12 + le32(lacking, at + 8)));
     put32(lacking, 20, le32(lacking, 20) - 1);
     reseal(lacking);
@@ -230,7 +201,7 @@ TEST(Thumbnail, ADamagedSectionIsRefusedAndTheMachineUnchanged)
 
     // A file cut inside the picture is cut short, whatever reads it.
     Bytes cut = good;
-    cut.resize(section_at(good, "thumb") + 12 + 100);
+    cut.resize(find_section(good, "thumb") + 12 + 100);
     EXPECT_FALSE(snapshot_thumbnail(cut, t, error));
     EXPECT_EQ(error, "truncated");
 }
