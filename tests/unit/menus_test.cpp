@@ -285,6 +285,7 @@ static void quit_with_tape(const std::string& path)
 
 TEST_F(Menus, QuitKeepsTheTapeForTheExitStepsAndEndsWithStatusZero)
 {
+    run_exit_in_fresh_process();
     write_file(dir + "/t.k7", Image{0x00});
     EXPECT_EXIT(quit_with_tape(dir + "/t.k7"), ::testing::ExitedWithCode(0), "tape open");
     EXPECT_EXIT(main_menu_action(main_quit), ::testing::ExitedWithCode(0), "");
@@ -500,6 +501,7 @@ TEST(Language, KeyScriptLine)
 
 TEST_F(HeadlessDialogs, QEndsTheRunWithStatusZero)
 {
+    run_exit_in_fresh_process();
     EXPECT_EXIT(quit_by_script(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -24,6 +24,7 @@
 #include "snapshot_bytes.h"
 #include "support.h"
 #include "video/palette.h"
+#include "video/screen.h"
 #include "app/frame_loop.h"
 #include "app/image_file.h"
 
@@ -45,6 +46,9 @@ std::size_t section_at(const Bytes& b, const char* name)
 void busy_machine()
 {
     fresh_machine();
+    // The picture drawn from the fresh memory, as a run's start draws it: the
+    // snapshots carry what the surface shows, and a restore redraws it all.
+    screen_setup();
     cpu_state.PC = 0x2400;
     cpu_state.A = 0x12;
     poke(0x2400, {0x86, 0x55, 0x20, 0xFC});  // LDA #$55; BRA *-2

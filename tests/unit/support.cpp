@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "app/startup.h"
 #include "devices/gamepad.h"
 #include "devices/keyboard.h"
+#include "devices/mouse.h"
 #include "cpu/cpu_state.h"
 #include "devices/io_registers.h"
 #include "memory/pages.h"
@@ -22,6 +25,7 @@
 #include "app/key_script.h"
 #include "ui/menus.h"
 #include "app/key_tables.h"
+#include "app/sound_output.h"
 #include "video/render.h"
 
 const std::array<std::uint8_t, 320 * 200>& vga_picture()
@@ -45,6 +49,12 @@ void fresh_machine()
     for (int pad = 0; pad < host_gamepads; ++pad)
         null_gamepad_set(pad, GamepadState{});
     null_window = NullWindow{};
+    // A message shown by an earlier test would outlast the tick count reset
+    // above, and a held button would keep its joystick lines low.
+    show_message("");
+    mouse = MouseState{};
+    null_mouse_attach(false);
+    sound_output = SoundOutput{};
     install_menus();
 }
 
@@ -202,4 +212,9 @@ std::string console_line(int row)
 {
     const std::string s = console_text(1, row, console_columns);
     return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+void run_exit_in_fresh_process()
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }

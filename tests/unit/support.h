@@ -10,7 +10,9 @@
 #include <vector>
 
 // Banks re-initialised, tables built, processor and frame state zeroed, the
-// null host in place. Nothing is read from disk.
+// null host in place, no message on the picture, no mouse button held, the
+// sound output at its start (full volume, not muted). Nothing is read from
+// disk.
 void fresh_machine();
 
 // fresh_machine, then the keyboard as a run starts it: the I/O registers
@@ -66,3 +68,9 @@ std::string console_text(int column, int row, int length);
 std::string console_line(int row);
 void write_file(const std::string& path, const Image& bytes);
 void write_file(const std::string& path, const std::string& text);
+
+// The death tests of the calling test start a new process of the test
+// program, running only that test: what a run leaves for its exit (a failed
+// output already reported, the exit steps added) is then that test's own,
+// not whatever earlier tests of this process left.
+void run_exit_in_fresh_process();
