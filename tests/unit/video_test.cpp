@@ -60,6 +60,63 @@ TEST(Video, EachModeDecodesFormAndColourBytes)
     }
 }
 
+// Pixel p (0..7 from the left) of a position, colour 0..15, one rule per
+// mode as the hardware describes it, dot by dot.
+static int reference_pixel(std::uint8_t mode, std::uint8_t f, std::uint8_t c, int p)
+{
+    const auto bit = [](std::uint8_t b, int n) { return (b >> n) & 1; };
+    const int q = p / 2;  // the pair of the two-pixel-wide modes
+    switch (mode) {
+    case 0x21: return 2 * bit(f, 7 - p) + bit(c, 7 - p);
+    case 0x24: return bit(f, 7 - p);
+    case 0x25: return 2 * bit(c, 7 - p);
+    case 0x26: return bit(f, 7 - p) ? 1 : 2 * bit(c, 7 - p);
+    case 0x2A: return p < 4 ? bit(f, 6 - 2 * p) : bit(c, 6 - 2 * (p - 4));
+    case 0x3F: return bit(f, 7 - q) ? 1 : bit(f, 3 - q) ? 2 : bit(c, 7 - q) ? 3 : bit(c, 3 - q) ? 4 : 0;
+    case 0x41: return p < 4 ? (f >> (6 - 2 * p)) & 3 : (c >> (6 - 2 * (p - 4))) & 3;
+    case 0x7B: return (q < 2 ? f : c) >> (q % 2 ? 0 : 4) & 15;
+    default: return bit(f, 7 - p) ? c >> 4 : c & 15;
+    }
+}
+
+// Every form and colour byte pair in every mode, drawn a row at a time as the
+// frame loop does and one position at a time as a store does, against the
+// reference. The picture holds indexes, not colours, so the palette has no
+// part in it.
+TEST(Video, EveryModeDecodesEveryBytePairAsTheReferenceDoes)
+{
+    const std::uint8_t modes[] = {0x00, 0x55, 0x21, 0x24, 0x25, 0x26, 0x2A, 0x3F, 0x41, 0x7B};
+    for (const std::uint8_t mode : modes)
+        for (const bool by_row : {true, false}) {
+            fresh_screen();
+            screen_state.display_mode = mode;
+            int wrong = 0;
+            for (std::uint32_t pair = 0; pair < 65536; pair += 8000) {
+                const std::uint32_t count = std::min<std::uint32_t>(8000, 65536 - pair);
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    memory.ram_bank[0][8192 + i] = static_cast<std::uint8_t>((pair + i) >> 8);
+                    memory.ram_bank[0][i] = static_cast<std::uint8_t>(pair + i);
+                }
+                for (std::uint32_t i = 0; i < count; ++i)
+                    if (by_row && i % 40 == 0)
+                        render_row(i / 40, 0);
+                    else if (!by_row)
+                        render_position(i);
+                const std::uint8_t* picture = vga_picture().data();
+                for (std::uint32_t i = 0; i < count && wrong < 5; ++i) {
+                    const auto f = static_cast<std::uint8_t>((pair + i) >> 8), c = static_cast<std::uint8_t>(pair + i);
+                    for (int p = 0; p < 8; ++p) {
+                        const int got = picture[(i / 40) * vga_width + (i % 40) * 8 + p];
+                        if (got != reference_pixel(mode, f, c, p) + 1 && wrong++ < 5)
+                            ADD_FAILURE() << "mode " << std::hex << int(mode) << " f " << int(f) << " c " << int(c)
+                                          << std::dec << " pixel " << p << ": index " << got << ", expected "
+                                          << reference_pixel(mode, f, c, p) + 1 << (by_row ? " (row)" : " (store)");
+                    }
+                }
+            }
+        }
+}
+
 TEST(Video, StoresDrawTheirPositionAtOnceFromTheDisplayedBank)
 {
     fresh_screen();

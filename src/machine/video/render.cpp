@@ -26,6 +26,57 @@ static constexpr std::array<Pixels, 256> expand = [] {
     return t;
 }();
 
+// Colour numbers 0..15 of the pixels, made into PC indexes by adding 1.
+constexpr Pixels ones = every_pixel(1), twos = every_pixel(2);
+
+// Each mode below is a sum of words looked up by its form byte and by its
+// colour byte, in tables made once at compile time, so that decoding a
+// position costs two or three loads and an add whatever the mode: the
+// picture of a window is decoded every frame. The words never carry from
+// one pixel into the next (no pixel exceeds index 16).
+template <typename Make>
+static constexpr std::array<Pixels, 256> table_of(Make make)
+{
+    std::array<Pixels, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = make(static_cast<std::uint8_t>(b));
+    return t;
+}
+
+// 40 columns: the background of c everywhere, turned into its foreground
+// where f is set by the bits that differ between the two.
+struct TwoColours {
+    Pixels background, difference;
+};
+static constexpr std::array<TwoColours, 256> colours_40 = [] {
+    std::array<TwoColours, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const Pixels fg = every_pixel(static_cast<std::uint8_t>((c >> 4) + 1));
+        const Pixels bg = every_pixel(static_cast<std::uint8_t>((c & 15) + 1));
+        t[c] = {bg, fg ^ bg};
+    }
+    return t;
+}();
+
+static Pixels mode_40_columns(std::uint8_t f, std::uint8_t c)
+{
+    return colours_40[c].background ^ (expand[f] & colours_40[c].difference);
+}
+
+static constexpr auto first_plane = table_of([](std::uint8_t b) { return ones + (expand[b] & ones); });
+static constexpr auto second_plane = table_of([](std::uint8_t b) { return ones + (expand[b] & twos); });
+static constexpr auto low_bits = table_of([](std::uint8_t b) { return expand[b] & ones; });
+static constexpr auto high_bits = table_of([](std::uint8_t b) { return expand[b] & twos; });
+
+static Pixels mode_bitmap_4(std::uint8_t f, std::uint8_t c) { return second_plane[f] + low_bits[c]; }
+
+static Pixels mode_page_1(std::uint8_t f, std::uint8_t) { return first_plane[f]; }
+
+static Pixels mode_page_2(std::uint8_t, std::uint8_t c) { return second_plane[c]; }
+
+// Overlay 2: f's colour 1 in front of c's colour 2.
+static Pixels mode_overlay_2(std::uint8_t f, std::uint8_t c) { return first_plane[f] + (high_bits[c] & ~expand[f]); }
+
 // even_bits[b]: bits 6, 4, 2, 0 of b packed into bits 3..0 (the dots of the
 // 80-column mode that the 320-pixel screen has room for).
 static constexpr std::array<std::uint8_t, 256> even_bits = [] {
@@ -35,90 +86,60 @@ static constexpr std::array<std::uint8_t, 256> even_bits = [] {
     return t;
 }();
 
-// Colour numbers 0..15 of the pixels, made into PC indexes by adding 1.
-constexpr Pixels ones = every_pixel(1), twos = every_pixel(2);
+static constexpr auto form_80 = table_of([](std::uint8_t b) { return first_plane[even_bits[b] << 4]; });
+static constexpr auto colour_80 = table_of([](std::uint8_t b) { return low_bits[even_bits[b]]; });
 
-static Pixels mode_40_columns(std::uint8_t f, std::uint8_t c)
+static Pixels mode_80_columns_vga(std::uint8_t f, std::uint8_t c) { return form_80[f] + colour_80[c]; }
+
+// The two-pixel-wide modes: bitmap 16 takes the two nibbles of each byte,
+// each two pixels wide; bitmap 4 special the four bit pairs of each byte as
+// they are, as pixels 0..3 from f and 4..7 from c.
+static constexpr Pixels doubled_nibbles(std::uint8_t b)
 {
-    const Pixels fg = every_pixel(static_cast<std::uint8_t>((c >> 4) + 1));
-    const Pixels bg = every_pixel(static_cast<std::uint8_t>((c & 15) + 1));
-    return (expand[f] & fg) | (~expand[f] & bg);
+    return 0x0101u * (b >> 4) | 0x01010000u * (b & 15);
 }
 
-static Pixels mode_bitmap_4(std::uint8_t f, std::uint8_t c)
+static constexpr Pixels bit_pairs(std::uint8_t b)
 {
-    return ones + (expand[f] & twos) + (expand[c] & ones);
-}
-
-static Pixels mode_page_1(std::uint8_t f, std::uint8_t) { return ones + (expand[f] & ones); }
-
-static Pixels mode_page_2(std::uint8_t, std::uint8_t c) { return ones + (expand[c] & twos); }
-
-static Pixels mode_overlay_2(std::uint8_t f, std::uint8_t c)
-{
-    return ones + (expand[f] & ones) + (expand[c] & ~expand[f] & twos);
-}
-
-static Pixels mode_80_columns_vga(std::uint8_t f, std::uint8_t c)
-{
-    return ones + (expand[(even_bits[f] << 4) | even_bits[c]] & ones);
-}
-
-// The two-pixel-wide modes, one table lookup per byte. doubled_pairs[b]:
-// the four bit pairs of b as pixels 0..3 (bitmap 4 special takes them as
-// they are); doubled_nibbles[b]: the two nibbles of b, each two pixels wide.
-static constexpr std::array<std::uint32_t, 256> bit_pairs = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int p = 0; p < 4; ++p)
-            t[b] |= static_cast<std::uint32_t>((b >> (6 - 2 * p)) & 3) << (8 * p);
+    Pixels t = 0;
+    for (int p = 0; p < 4; ++p)
+        t |= Pixels((b >> (6 - 2 * p)) & 3) << (8 * p);
     return t;
-}();
+}
 
-static constexpr std::array<std::uint32_t, 256> doubled_nibbles = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[b] = 0x0101u * (b >> 4) | 0x01010000u * (b & 15);
-    return t;
-}();
+static constexpr auto form_16 = table_of([](std::uint8_t b) { return ones + doubled_nibbles(b); });
+static constexpr auto colour_16 = table_of([](std::uint8_t b) { return doubled_nibbles(b) << 32; });
+static constexpr auto form_pairs = table_of([](std::uint8_t b) { return ones + bit_pairs(b); });
+static constexpr auto colour_pairs = table_of([](std::uint8_t b) { return bit_pairs(b) << 32; });
+
+static Pixels mode_bitmap_16(std::uint8_t f, std::uint8_t c) { return form_16[f] + colour_16[c]; }
+
+static Pixels mode_bitmap_4_special(std::uint8_t f, std::uint8_t c) { return form_pairs[f] + colour_pairs[c]; }
 
 // Overlay 4: in pixel q, bit 7-q of a byte gives its first colour, bit 3-q
-// its second. overlay_colours[0][f] holds f's colours 1 and 2, [1][c] c's 3
-// and 4; overlay_mask[f] covers the pixels that f decides.
-static constexpr auto overlay_colours = [] {
-    std::array<std::array<Pixels, 256>, 2> t{};
-    for (int k = 0; k < 2; ++k)
-        for (int b = 0; b < 256; ++b)
-            for (int q = 0; q < 4; ++q) {
-                const unsigned colour = (b & (0x80 >> q)) ? 1 + 2 * k : (b & (0x08 >> q)) ? 2 + 2 * k : 0;
-                t[k][b] |= Pixels{0x0101u * colour} << (16 * q);
-            }
+// its second. overlay_front[f] holds f's colours 1 and 2 over index 1,
+// overlay_back[c] c's 3 and 4, and overlay_open[f] the pixels f leaves to c.
+static constexpr Pixels overlay_colours(std::uint8_t b, int k)
+{
+    Pixels t = 0;
+    for (int q = 0; q < 4; ++q) {
+        const unsigned colour = (b & (0x80 >> q)) ? 1 + 2 * k : (b & (0x08 >> q)) ? 2 + 2 * k : 0;
+        t |= Pixels{0x0101u * colour} << (16 * q);
+    }
     return t;
-}();
+}
 
-static constexpr std::array<Pixels, 256> overlay_mask = [] {
-    std::array<Pixels, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int q = 0; q < 4; ++q)
-            if (b & (0x88 >> q))
-                t[b] |= Pixels{0xFFFF} << (16 * q);
+static constexpr auto overlay_front = table_of([](std::uint8_t b) { return ones + overlay_colours(b, 0); });
+static constexpr auto overlay_back = table_of([](std::uint8_t b) { return overlay_colours(b, 1); });
+static constexpr auto overlay_open = table_of([](std::uint8_t b) {
+    Pixels t = ~Pixels{0};
+    for (int q = 0; q < 4; ++q)
+        if (b & (0x88 >> q))
+            t &= ~(Pixels{0xFFFF} << (16 * q));
     return t;
-}();
+});
 
-static Pixels mode_overlay_4(std::uint8_t f, std::uint8_t c)
-{
-    return ones + (overlay_colours[0][f] | (overlay_colours[1][c] & ~overlay_mask[f]));
-}
-
-static Pixels mode_bitmap_16(std::uint8_t f, std::uint8_t c)
-{
-    return ones + (doubled_nibbles[f] | Pixels{doubled_nibbles[c]} << 32);
-}
-
-static Pixels mode_bitmap_4_special(std::uint8_t f, std::uint8_t c)
-{
-    return ones + (bit_pairs[f] | Pixels{bit_pairs[c]} << 32);
-}
+static Pixels mode_overlay_4(std::uint8_t f, std::uint8_t c) { return overlay_front[f] + (overlay_back[c] & overlay_open[f]); }
 
 // The display modes by 0xA7DC value; every value not listed is 40 columns.
 enum class Mode : std::uint8_t {
@@ -173,7 +194,7 @@ static std::uint8_t byte_of(cell c) { return static_cast<std::uint8_t>(c); }
 // f then all of c, over the rectangle of its row.
 static void render_wide(std::uint32_t index, std::uint8_t f, std::uint8_t c)
 {
-    const Pixels left = ones + (expand[f] & ones), right = ones + (expand[c] & ones);
+    const Pixels left = first_plane[f], right = first_plane[c];
     const int y = static_cast<int>(index / 40), x = static_cast<int>(index % 40);
     std::uint8_t* row = wide_surface.data() + wide_row_top(y) * wide_width + 16 * x;
     for (int k = 0; k < wide_row_height[y % 5]; ++k, row += wide_width) {
