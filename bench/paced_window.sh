@@ -20,14 +20,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { echo "window: skipped (Xvfb did not start)"; exit 0; }
-export DISPLAY=":$(head -1 "$work/display")"
+bench_name="window"
+. "$(dirname "$0")/xvfb_display.sh"
 # The program's defaults, whatever the settings of the user running the benchmark.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
